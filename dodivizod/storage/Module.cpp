@@ -1,0 +1,61 @@
+// The module's only entry. Nothing is exported: the host reaches it through the filers registered here.
+
+#include <initializer_list>
+#include <new>
+
+#include "dodivizod/storage/Host.h"
+
+namespace Vosk::Dodivizod::Storage {
+namespace {
+
+template <class Filer>
+DataFiler* CreateFiler() {
+    try {
+        return new Filer;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+struct FilerEntry {
+    const char* name;
+    DataFilerFactory::Creator creator;
+};
+
+// The factory tries the filers in this order on a file of unknown format.
+constexpr std::initializer_list<FilerEntry> filers = {};
+
+enum class Reason { ProcessDetach, ProcessAttach };
+
+bool DllMain(Reason reason) {
+    for (const auto& [name, creator] : filers) {
+        if (reason == Reason::ProcessAttach) {
+            DataFilerFactory::RegisterFiler(name, creator, false);
+        } else {
+            DataFilerFactory::UnregisterFiler(name);
+        }
+    }
+    return true;
+}
+
+/// Calls the entry when the dynamic linker loads and unloads the module. The linker cannot be told that a load
+/// failed, so a module that fails to attach detaches at once and offers nothing.
+class Attachment {
+public:
+    Attachment() : attached_(DllMain(Reason::ProcessAttach)) {
+        if (!attached_) DllMain(Reason::ProcessDetach);
+    }
+    ~Attachment() {
+        if (attached_) DllMain(Reason::ProcessDetach);
+    }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+private:
+    bool attached_;
+};
+
+const Attachment attachment;
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace Vosk::Dodivizod::Storage {
+
+/// An open file, read and written at given offsets. It has no position and no buffer, so a write that
+/// succeeds has reached the operating system. Other openers of the file are not excluded.
+class File {
+public:
+    enum class Mode { Read, ReadWrite, Create };
+
+    /// Fails with `NotOpen` and the system's reason. `Create` truncates a file that exists.
+    File(const std::string& path, Mode mode);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    std::uint64_t Size() const;
+
+    /// Fills `bytes` as far as the file reaches and answers the count. Fails with `ReadFailed`.
+    std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const;
+    /// Fills all of `bytes`, or fails with `ShortRead`.
+    void Read(std::uint64_t offset, std::span<std::byte> bytes) const;
+    /// Fails with `WriteFailed` and `message`, or, without one, the system's reason.
+    void Write(std::uint64_t offset, std::span<const std::byte> bytes, const char* message = nullptr);
+    /// Cuts the file to `size` bytes; false when that is not possible.
+    bool Truncate(std::uint64_t size);
+    /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same.
+    void Close();
+
+private:
+    int descriptor_;
+};
+
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,62 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/StorageTest.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using Services = ScratchTest;
+
+TEST_F(Services, Utf8ConvertsValidTextAndRefusesTheRest) {
+    EXPECT_EQ(EncodeUtf8(L"a\u00FC\u20AC\U0001F600"), "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(DecodeUtf8("a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"), L"a\u00FC\u20AC\U0001F600");
+    for (const wchar_t invalid : {0xD800, 0x110000, -1}) EXPECT_FALSE(EncodeUtf8(std::wstring(1, invalid)));
+    for (const char* invalid : {"\xFC", "\x80", "\xC3", "\xC3(", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+        EXPECT_FALSE(DecodeUtf8(invalid));
+    }
+}
+
+TEST_F(Services, CheckPathTellsUsableFromExisting) {
+    WriteBytes(Scratch(), "x");
+    const struct {
+        std::wstring path;
+        bool ok, exists;
+        int code;
+    } cases[] = {
+        {Scratch().wstring(), true, true, StatusCode::Success},
+        {Scratch("missing").wstring(), true, false, StatusCode::NotPresent},
+        {Scratch("").wstring(), false, false, StatusCode::NotOpen},
+        {L"", false, false, StatusCode::InvalidArgument},
+        {Scratch().wstring() + L'\0' + L"x", false, false, StatusCode::InvalidArgument},
+        {std::wstring(1, 0xD800), false, false, StatusCode::TextConversion},
+    };
+    for (const auto& expected : cases) {
+        bool ok = !expected.ok;
+        bool exists = !expected.exists;
+        EXPECT_EQ(DataFilerFactory::CheckPath(expected.path, true, &ok, &exists).GetCode(), expected.code);
+        EXPECT_EQ(std::pair(ok, exists), std::pair(expected.ok, expected.exists));
+        EXPECT_EQ(DataFilerFactory::CheckPath(expected.path, false).IsSuccess(), expected.ok);
+    }
+}
+
+TEST_F(Services, AForkedProcessMakesOtherGuids) {
+    WindowsUtil::MakeGuid();
+    const pid_t child = fork();
+    if (child == 0) {
+        WriteBytes(Scratch(), WindowsUtil::MakeGuid());
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    EXPECT_THAT(ReadBytes(Scratch()), testing::MatchesRegex("\\{[0-9A-F-]{36}\\}"));
+    EXPECT_NE(ReadBytes(Scratch()), WindowsUtil::MakeGuid());
+}
+
+TEST_F(Services, ALoaderSaysWhyItFailed) {
+    const ModuleLoader module(Scratch("missing.so"));
+    EXPECT_FALSE(module.IsLoaded());
+    EXPECT_TRUE(Failed(module, StatusCode::NotOpen, "missing.so"));
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests

@@ -1,0 +1,87 @@
+#include "dodivizod/storage/AttributeValue.h"
+#include "dodivizod/storage/Failure.h"
+#include "dodivizod/storage/Strings.h"
+#include "dodivizod/storage/TimeStamp.h"
+#include "dodivizod/storage/UnitConverterRecord.h"
+#include "dodivizod/storage/UnitMatching.h"
+#include "tests/support/Samples.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using namespace Storage;
+using Helpers = ScratchTest;
+
+TEST_F(Helpers, NumbersConvertByTruncationAndLowBits) {
+    EXPECT_EQ(ValueAs<std::uint16_t>(std::int8_t{-1}), 65535);
+    EXPECT_EQ(ValueAs<std::int32_t>(4000000000U), -294967296);
+    EXPECT_EQ(ValueAs<std::int16_t>(70000.0F), 4464);
+    EXPECT_EQ(ValueAs<std::uint8_t>(300.7), 44);
+    EXPECT_EQ(ValueAs<std::uint32_t>(-1.0), 4294967295U);
+    EXPECT_EQ(ValueAs<std::int32_t>(1e20), INT32_MIN);
+    EXPECT_EQ(ValueAs<std::int64_t>(NAN), INT64_MIN);
+    EXPECT_EQ(ValueAs<std::uint64_t>(1e19), 10000000000000000000U);
+    EXPECT_EQ(ValueAs<float>(UINT64_MAX), 0x1p64F);
+    EXPECT_EQ(ValueAs<int>(std::string("5")), std::nullopt);
+}
+
+TEST_F(Helpers, ALeadingNumberMayHaveBlanksASignAndATail) {
+    EXPECT_EQ(ParseLeadingNumber<int>(" \t+12abc"), 12);
+    EXPECT_EQ(ParseLeadingNumber<double>("-1.5e3 um"), -1500.0);
+    for (const char* text : {"", "+", "+-1", "  x12", "99999999999"})
+        EXPECT_FALSE(ParseLeadingNumber<int>(text)) << text;
+}
+
+TEST_F(Helpers, DaylightSavingFollowsTheRuleOfItsYear) {
+    const struct {
+        int year, month, lastDayBefore;
+        bool after;
+    } changes[] = {{2007, 3, 10, true},   {2007, 11, 3, false},  {2006, 4, 1, true},
+                   {2006, 10, 28, false}, {2004, 10, 30, false}, {2015, 3, 7, true}};
+    for (const auto& [year, month, day, after] : changes) {
+        EXPECT_EQ(IsDaylightSavingTime(year, month, day), !after) << year << "-" << month;
+        EXPECT_EQ(IsDaylightSavingTime(year, month, day + 1), after) << year << "-" << month;
+    }
+    EXPECT_FALSE(IsDaylightSavingTime(1965, 7, 1));
+    EXPECT_EQ(DayOfWeek(1900, 3, 1), 4);
+}
+
+TEST_F(Helpers, ATimeStampTakesTheLocalDateAndSurvivesAnyTime) {
+    const TimeZone tokyo("Asia/Tokyo");
+    constexpr std::int64_t eveningOfMarch10 = 1173556800;  // In 2007; Tokyo has the 11th by then.
+    EXPECT_EQ(MakeTimeStamp(eveningOfMarch10), (TimeStampRecord{eveningOfMarch10, 0, -540, 1}));
+    EXPECT_EQ(MakeTimeStamp(INT64_MAX), (TimeStampRecord{INT64_MAX, 0, -540, 0}));
+}
+
+TEST_F(Helpers, AConverterSurvivesItsRecord) {
+    const HeightConverter height(Unit::NanoMeters, 5e-7, 1.0, 1.25);
+    UnitConverterRecord record;
+    record.Set(height);
+    EXPECT_EQ(record, (UnitConverterRecord{"HeightCat", "NanoMeters", {5e-7, 1.0, 1.25}}));
+    EXPECT_TRUE(record.MakeUnitConverter()->IsSameAs(height));
+    EXPECT_EQ(UnitCategoryFromName("powerdensity2dcat"), 23);
+    EXPECT_EQ(UnitCategoryFromName("NoSuchCat"), 0);
+    EXPECT_EQ(UnitCategoryToName(30), "");
+}
+
+TEST_F(Helpers, MatchingUnitsChangesAllAxesOrNone) {
+    const LateralConverter pixels(3e-6);
+    DoubleMatrix2D matrix = SampleSurface();
+    const auto resolution = [&] { return matrix.GetXUnitManager().GetConverter()->GetParameter(0); };
+
+    const Status refused = Attempt([&] { MatchUnitConverters(matrix, {pixels, pixels, CountsConverter()}); });
+    EXPECT_EQ(refused.GetCode(), StatusCode::UnsuitableConverter);
+    EXPECT_EQ(refused.GetMessage(), "Z unit converter");
+    EXPECT_EQ(resolution(), 1.5e-6);
+
+    EXPECT_DOUBLE_EQ(MatchUnitConverters(matrix, {pixels, pixels, HeightConverter(Unit::Waves, 5e-7)}), 5e-7);
+    EXPECT_EQ(resolution(), 3e-6);
+
+    matrix.GetZUnitManager().SetConverter(new NoUnitsConverter);
+    EXPECT_EQ(MatchUnitConverters(matrix, {pixels, pixels, HeightConverter()}), 1.0);
+    matrix.GetYUnitManager().SetConverter(nullptr);
+    EXPECT_THROW(MatchUnitConverters(matrix, {pixels, pixels, pixels}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
