@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dodivizod/storage/Host.h"
+#include "dodivizod/storage/Legacy/LegacyDataFiler.h"
 
 namespace Vosk::Dodivizod::Storage {
 namespace {
@@ -23,7 +24,9 @@ struct FilerEntry {
 };
 
 // The factory tries the filers in this order on a file of unknown format.
-constexpr std::initializer_list<FilerEntry> filers = {};
+constexpr std::initializer_list<FilerEntry> filers = {
+    {"Legacy", CreateFiler<Legacy::LegacyDataFiler>},
+};
 
 enum class Reason { ProcessDetach, ProcessAttach };
 

@@ -16,11 +16,6 @@ std::wstring ToWideString(std::string_view text) {
     return std::move(*wide);
 }
 
-std::string_view TrimLeadingWhitespace(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    return text;
-}
-
 std::string_view TrimWhitespace(std::string_view text) {
     while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
     return TrimLeadingWhitespace(text);

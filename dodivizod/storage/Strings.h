@@ -1,10 +1,12 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace Vosk::Dodivizod::Storage {
 
@@ -18,19 +20,32 @@ std::wstring ToWideString(std::string_view text);
 /// White space as the "C" locale has it.
 constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::string_view TrimLeadingWhitespace(std::string_view text);
+constexpr std::string_view TrimLeadingWhitespace(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    return text;
+}
 std::string_view TrimWhitespace(std::string_view text);
 
-/// Takes a decimal number, with any white space and sign before it, off the front of `text`. Nothing, and
+/// Takes a number, with any white space and sign before it, off the front of `text`. Nothing, and
 /// `text` unchanged, when there is none or it does not fit `T`. No locale has a say.
 template <class T>
 std::optional<T> ConsumeNumber(std::string_view& text) {
     std::string_view rest = TrimLeadingWhitespace(text);
     if (rest.starts_with('+') && !rest.starts_with("+-")) rest.remove_prefix(1);
     T value{};
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (error != std::errc()) return std::nullopt;
-    text = rest.substr(static_cast<std::size_t>(end - rest.data()));
+    const char* const last = rest.data() + rest.size();
+    std::from_chars_result parsed = std::from_chars(rest.data(), last, value);
+    if (parsed.ec != std::errc()) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        // The zero of a hexadecimal number's "0x" has been read, with the number's sign.
+        if (value == 0 && last - parsed.ptr > 1 && (*parsed.ptr == 'x' || *parsed.ptr == 'X')) {
+            T magnitude{};
+            const auto hexadecimal = std::from_chars(parsed.ptr + 1, last, magnitude, std::chars_format::hex);
+            if (hexadecimal.ec == std::errc()) parsed = hexadecimal;
+            value = std::copysign(magnitude, value);
+        }
+    }
+    text = {parsed.ptr, last};
     return value;
 }
 

@@ -21,6 +21,8 @@ public:
     const T* operator[](std::ptrdiff_t row) const { return first_ + row * stride_; }
     std::span<T> Row(std::ptrdiff_t row) { return {(*this)[row], static_cast<std::size_t>(Width())}; }
     std::span<const T> Row(std::ptrdiff_t row) const { return {(*this)[row], static_cast<std::size_t>(Width())}; }
+    /// Whether each row follows the one before without a gap.
+    bool IsContiguous() const { return stride_ == Width(); }
 
     /// The value that marks a point without data. Whatever is not below it counts as such, NaN too.
     T NoData() const { return noData_; }

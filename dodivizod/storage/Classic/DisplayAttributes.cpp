@@ -1,0 +1,134 @@
+#include "dodivizod/storage/Classic/DisplayAttributes.h"
+
+#include <array>
+#include <limits>
+
+#include "dodivizod/storage/CustomAttributes.h"
+#include "dodivizod/storage/Strings.h"
+#include "dodivizod/storage/TimeStamp.h"
+#include "dodivizod/storage/UnitMatching.h"
+
+namespace Vosk::Dodivizod::Storage::Classic {
+namespace {
+
+using Header = FixedHeaderDataAttributes;
+
+void SetExactly(Header& header, std::string_view field, std::int64_t value) {
+    header.RequireFits(field, value);
+    header.Set(field, value);
+}
+
+void SetCameraSize(Header& header, std::string_view field, const AttributeValue& value) {
+    SetExactly(header, field, ConvertNumber<std::int64_t>(ValueIn(std::get<UnitNumber>(value), Unit::Pixels)));
+}
+
+template <class Converter>
+AttributeValue GetNumber(const Header& header, std::string_view field) {
+    return UnitNumber(header.Get<double>(field), std::make_unique<Converter>());
+}
+
+void SetPercentage(Header& header, std::string_view field, const AttributeValue& value) {
+    header.Set(field, static_cast<float>(std::get<UnitNumber>(value).GetValue()));
+}
+
+void SetLength(Header& header, std::string_view field, const AttributeValue& value) {
+    header.Set(field, ValueIn(std::get<UnitNumber>(value), Unit::Meters));
+}
+
+std::array<std::string_view, 3> VersionFields(std::string_view list) {
+    const std::size_t first = list.find(", ");
+    const std::size_t second = list.rfind(", ");
+    return {list.substr(0, first), list.substr(first + 2, second - first - 2), list.substr(second + 2)};
+}
+
+AttributeValue GetVersion(const Header& header, std::string_view fields) {
+    std::string text;
+    for (const std::string_view field : VersionFields(fields)) {
+        text += (text.empty() ? "" : ".") + std::to_string(header.Get<std::int16_t>(field));
+    }
+    return text;
+}
+
+void SetVersion(Header& header, std::string_view fields, const AttributeValue& value) {
+    std::string_view text = std::get<std::string>(value);
+    for (const std::string_view field : VersionFields(fields)) {
+        const std::optional<std::int16_t> number = ConsumeNumber<std::int16_t>(text);
+        header.Set(field, number.value_or(0));
+        text = number && text.starts_with('.') ? text.substr(1) : "";
+    }
+}
+
+// A serial number that outgrew its 16-bit field has a second, wider one. The text formats fill both.
+constexpr std::string_view shortSerial = "attr.sys_serial";
+constexpr std::string_view longSerial = "attr.sys_serial2";
+
+AttributeValue GetSerialNumber(const Header& header, std::string_view /*fields*/) {
+    const auto low = header.Get<std::uint16_t>(shortSerial);
+    const auto full = header.Get<std::int32_t>(longSerial);
+    const std::int32_t serial = low == 0 || (full != 0 && low == static_cast<std::uint16_t>(full)) ? full : low;
+    return serial != 0 ? std::to_string(serial) : "";
+}
+
+void SetSerialNumber(Header& header, std::string_view /*fields*/, const AttributeValue& value) {
+    const std::int64_t serial = ParseLeadingNumber<std::int64_t>(std::get<std::string>(value)).value_or(0);
+    const bool isShort = serial >= 0 && serial <= std::numeric_limits<std::uint16_t>::max();
+    SetExactly(header, longSerial, isShort ? 0 : serial);
+    header.Set(shortSerial, isShort ? serial : 0);
+}
+
+constexpr CustomAttribute serialNumber{GetSerialNumber, SetSerialNumber};
+
+AttributeValue GetTime(const Header& header, std::string_view field) {
+    return MakeTimeStamp(header.Get<std::int64_t>(field));
+}
+
+void SetTime(Header& header, std::string_view field, const AttributeValue& value) {
+    SetExactly(header, field, std::get<TimeStampRecord>(value).time);
+}
+
+using namespace layout;
+
+// clang-format off
+constexpr auto commonDisplayNames = std::to_array<Display>({
+    {"Acquisition Mode",      String,         "attr.acq_type",        &codedText<AcquisitionModeNames>},
+    {"AGC",                   UInt8,          "attr.sw_llc"},
+    {"Camera Height",         NumberWithUnit, "attr.camera_height",   &cameraSize},
+    {"Camera Width",          NumberWithUnit, "attr.camera_width",    &cameraSize},
+    {"Comment",               String,         "attr.comment"},
+    {"Connect Minimum Area",  NumberWithUnit, "attr.min_area"},
+    {"Disconnect Action",     String,         "attr.discon_action",   &codedText<DisconnectActionNames>},
+    {"Interf Scale Factor",   NumberWithUnit, "attr.intf_scale_factor"},
+    {"Light Level",           NumberWithUnit, "attr.light_level_pct", &percentage},
+    {"Numerical Aperture",    NumberWithUnit, "attr.num_aperture"},
+    {"Objective",             String,         "attr.obj_name"},
+    {"Obliquity",             NumberWithUnit, "attr.obliquity_factor"},
+    {"Part Number",           String,         "attr.part_name"},
+    {"Part Serial Number",    String,         "attr.part_ser_num"},
+    {"Phase Averages",        Int32,          "attr.phase_avg_cnt"},
+    {"Ramp Gain",             NumberWithUnit, "attr.ramp_gain",       &percentage},
+    {"Ramp Gain Cal",         UInt8,          "attr.ramp_cal"},
+    {"Refraction Index",      NumberWithUnit, "attr.refractive_index"},
+    {"Resolution",            NumberWithUnit, "attr.lateral_res",     &length},
+    {"Software Info Date",    TimeStamp,      "swinfo.date",          &softwareDate},
+    {"Software Info Name",    String,         "swinfo.type",          &codedText<SoftwareTypeNames>},
+    {"Software Info Version", String,         "swinfo.vers.maj, swinfo.vers.min, swinfo.vers.bug", &softwareVersion},
+    {"Subtract System Error", UInt8,          "attr.sub_sys_err"},
+    {"System Error File",     String,         "attr.sys_err_file_name"},
+    {"System Serial Number",  String,         "attr.sys_serial or attr.sys_serial2", &serialNumber},
+    {"System Type",           String,         "attr.sys_type",        &codedText<SystemTypeNames>},
+    {"Time Stamp",            TimeStamp,      "attr.time_stamp",      &timeStamp},
+    {"Wavelength",            NumberWithUnit, "attr.wavelength_in",   &length},
+});
+// clang-format on
+
+}  // namespace
+
+constexpr CustomAttribute cameraSize{GetPixels<>, SetCameraSize};
+constexpr CustomAttribute percentage{GetNumber<PercentConverter>, SetPercentage};
+constexpr CustomAttribute length{GetNumber<LinearConverter>, SetLength};
+constexpr CustomAttribute softwareVersion{GetVersion, SetVersion};
+constexpr CustomAttribute timeStamp{GetTime, SetTime};
+
+std::span<const layout::Display> CommonDisplayNames() { return commonDisplayNames; }
+
+}  // namespace Vosk::Dodivizod::Storage::Classic

@@ -1,0 +1,70 @@
+// The date of the software that wrote a file, which the header holds as the C library's `ctime` would print it.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "dodivizod/storage/Classic/DisplayAttributes.h"
+#include "dodivizod/storage/Platform/LocalTime.h"
+#include "dodivizod/storage/Strings.h"
+#include "dodivizod/storage/TimeStamp.h"
+
+namespace Vosk::Dodivizod::Storage::Classic {
+namespace {
+
+constexpr std::array weekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+/// At most three characters.
+std::string_view ConsumeWord(std::string_view& text) {
+    text = TrimLeadingWhitespace(text);
+    const std::string_view start = text.substr(0, 3);
+    const std::string_view word(start.begin(), std::ranges::find_if(start, IsSpace));
+    text.remove_prefix(word.size());
+    return word;
+}
+
+std::optional<LocalTime> ParseDate(std::string_view text) {
+    const auto number = [&](int& target, std::string_view after = {}) {
+        const std::optional<int> value = ConsumeNumber<int>(text);
+        if (!value || !text.starts_with(after)) return false;
+        text.remove_prefix(after.size());
+        target = *value;
+        return true;
+    };
+    LocalTime date;
+    ConsumeWord(text);
+    const std::string_view monthName = ConsumeWord(text);
+    const auto* const month =
+        std::ranges::find_if(months, [&](const char* name) { return EqualsIgnoringCase(name, monthName); });
+    if (month != months.end()) date.month = static_cast<int>(month - months.begin()) + 1;
+    if (!number(date.day) || !number(date.hour, ":") || !number(date.minute, ":") || !number(date.second))
+        return std::nullopt;
+    if (number(date.year)) return date;
+
+    ConsumeWord(text);  // Some writers put the time zone before the year.
+    return number(date.year) ? std::optional(date) : std::nullopt;
+}
+
+AttributeValue GetDate(const FixedHeaderDataAttributes& header, std::string_view field) {
+    const std::optional<LocalTime> date = ParseDate(header.Get<std::string>(field));
+    const std::optional<std::int64_t> time = date ? FromLocalTime(*date) : std::nullopt;
+    return time ? MakeTimeStamp(*time) : AttributeValue();
+}
+
+void SetDate(FixedHeaderDataAttributes& header, std::string_view field, const AttributeValue& value) {
+    const std::optional<LocalTime> date = ToLocalTime(std::get<TimeStampRecord>(value).time);
+    if (!date || date->year < 0 || date->year > 9999) return;
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%s %s %2d %02d:%02d:%02d %d",
+                  weekdays[static_cast<std::size_t>(DayOfWeek(date->year, date->month, date->day))],
+                  months[static_cast<std::size_t>(date->month - 1)], date->day, date->hour, date->minute, date->second,
+                  date->year);
+    header.Set(field, std::string(text.data()));
+}
+
+}  // namespace
+
+constexpr CustomAttribute softwareDate{GetDate, SetDate};
+
+}  // namespace Vosk::Dodivizod::Storage::Classic

@@ -1,0 +1,82 @@
+#include "dodivizod/storage/Legacy/LegacyDatDataAttributes.h"
+
+#include "dodivizod/storage/Classic/ClassicFields.h"
+#include "dodivizod/storage/Legacy/DatDisplayNames.h"
+#include "dodivizod/storage/Legacy/MagicNumber.h"
+#include "dodivizod/storage/Names.h"
+
+namespace Vosk::Dodivizod::Storage::Legacy {
+namespace {
+
+constexpr int longFormat = 3;
+constexpr std::size_t shortHeaderSize = 834;
+
+std::size_t HeaderSize(int format) { return format == longFormat ? Classic::classicImageSize : shortHeaderSize; }
+
+const HeaderTables& Tables() {
+    static const HeaderTables tables{Classic::DatHeaderMap(), MakeDatDisplayNameMap()};
+    return tables;
+}
+
+bool IsZero(const AttributeValue& value) { return ValueAs<double>(value) == 0.0 || ValueAs<std::string>(value) == ""; }
+
+}  // namespace
+
+LegacyDatDataAttributes::LegacyDatDataAttributes(const Access& access) : ClassicAttributes(access, Tables()) {
+    PutFormat(1);
+}
+
+std::optional<DataInfo> LegacyDatDataAttributes::GetDataInfo(std::string_view name) const {
+    const bool surface = name == names::surface;
+    const std::uint64_t intensityBytes = GetSize("ac_n_bytes");
+    if (surface ? GetSize("cn_n_bytes") == 0 : intensityBytes == 0 || GetSize("ac_n_buckets") == 0) return std::nullopt;
+
+    DataInfo info = Describe(name);
+    info.dataPosition = HeaderEnd() + (surface ? intensityBytes : 0);
+    // An image that claims more than its block must not be filled up from the phase block.
+    if (name == names::intensity) info.fileDataSize = std::min(info.fileDataSize, intensityBytes);
+    if (name == names::frameBuffer) info.fileDataSize = intensityBytes;
+    return info;
+}
+
+void LegacyDatDataAttributes::UpdateBlockSizes() {
+    PutExact("ac_n_bytes", static_cast<std::int64_t>(Describe(names::frameBuffer).fileDataSize));
+    PutExact("cn_n_bytes", static_cast<std::int64_t>(Describe(names::surface).fileDataSize));
+}
+
+std::uint64_t LegacyDatDataAttributes::ReadHeader(const File& file, std::uint64_t offset) {
+    const std::size_t size = HeaderSize(classicMagic.RequireVersion(ReadMagicNumber(file, offset)));
+    file.Read(offset, Image().Bytes().first(size));
+    return size;
+}
+
+std::string LegacyDatDataAttributes::WriteHeader() const {
+    return {reinterpret_cast<const char*>(Image().Bytes().data()), HeaderSize(Format())};
+}
+
+std::uint64_t LegacyDatDataAttributes::GetElementEnd(const File& /*file*/) const {
+    return HeaderEnd() + GetSize("ac_n_bytes") + Describe(names::surface).fileDataSize;
+}
+
+void LegacyDatDataAttributes::PrepareHeaderForSave() {
+    const auto isSet = [](std::byte byte) { return byte != std::byte{0}; };
+    if (Format() == longFormat || std::ranges::any_of(Image().Bytes().subspan(shortHeaderSize), isSet))
+        return PutFormat(longFormat);
+    PutFormat(Get<int>("attr.phase_res") < 2 ? 1 : 2);
+}
+
+void LegacyDatDataAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
+    if (field.offset < shortHeaderSize || IsZero(value) || Format() == longFormat) return;
+    if (IsHeaderInFile()) throw Failure(StatusCode::HeaderFormatFrozen);
+    PutFormat(longFormat);
+}
+
+int LegacyDatDataAttributes::Format() const { return classicMagic.RequireVersion(Get<std::uint32_t>("magic_number")); }
+
+void LegacyDatDataAttributes::PutFormat(int format) {
+    Put("magic_number", classicMagic.Of(format));
+    Put("header_format", format);
+    Put("header_size", HeaderSize(format));
+}
+
+}  // namespace Vosk::Dodivizod::Storage::Legacy

@@ -1,0 +1,42 @@
+#include "dodivizod/storage/OutputStream.h"
+
+#include <array>
+
+#include "dodivizod/storage/DataInfo.h"
+#include "dodivizod/storage/Failure.h"
+
+namespace Vosk::Dodivizod::Storage {
+namespace {
+
+std::string Format(double value, std::chars_format format, int precision) {
+    std::array<char, OutputStream::longestNumber> text{};
+    return {text.data(), std::to_chars(text.data(), text.data() + text.size(), value, format, precision).ptr};
+}
+
+}  // namespace
+
+void RequireWithinLimit(std::uint64_t end) {
+    if (end <= largestFileSize) return;
+    throw Failure(StatusCode::WriteFailed, "The file would grow to " + std::to_string(end) +
+                                               " bytes; the format's limit is " + std::to_string(largestFileSize));
+}
+
+std::string FormatGeneral(double value, int precision) { return Format(value, std::chars_format::general, precision); }
+
+std::string FormatFixed(double value, int decimals) { return Format(value, std::chars_format::fixed, decimals); }
+
+void OutputStream::Flush() {
+    if (used_ == 0) return;
+    RequireWithinLimit(Position());
+    file_.Write(flushed_, std::as_bytes(std::span(buffer_.get(), used_)));
+    flushed_ += std::exchange(used_, 0);
+}
+
+void OutputStream::WriteInteger(std::int64_t value, int width) {
+    std::array<char, 20> digits{};
+    char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    char* const field = std::fill_n(Reserve(longestNumber), width - (end - digits.data()), ' ');
+    Commit(std::copy(digits.data(), end, field));
+}
+
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "dodivizod/storage/ByteOrder.h"
+#include "dodivizod/storage/Platform/File.h"
+#include "dodivizod/storage/ValueRules.h"
+
+namespace Vosk::Dodivizod::Storage {
+
+/// Fails with `WriteFailed` when a file would grow to `end` bytes and its offsets could not reach that far.
+void RequireWithinLimit(std::uint64_t end);
+
+/// What `%.Ng` and `%.Nf` print in the "C" locale.
+std::string FormatGeneral(double value, int precision = 6);
+std::string FormatFixed(double value, int decimals);
+
+/// Writes binary values or text through a buffer, from a given offset on. Any operation may fail with
+/// `WriteFailed`; only after `Flush` is everything in the file. No locale has a say in the text.
+class OutputStream {
+public:
+    OutputStream(File& file, std::uint64_t offset) : file_(file), flushed_(offset) {}
+
+    /// The offset of the next byte.
+    std::uint64_t Position() const { return flushed_ + used_; }
+    void Flush();
+
+    /// Stores `rule(value)` for each value as a `Stored` in the byte order `Order`.
+    template <class Stored, std::endian Order, class T, class Rule>
+    void WriteValues(std::span<const T> values, Rule rule) {
+        while (!values.empty()) {
+            auto* const bytes = reinterpret_cast<std::byte*>(Reserve(sizeof(Stored)));
+            const std::size_t count = std::min(values.size(), (capacity - used_) / sizeof(Stored));
+            const T* const source = values.data();
+            for (std::size_t i = 0; i < count; ++i)
+                Store<Stored, Order>(bytes + i * sizeof(Stored), static_cast<Stored>(rule(source[i])));
+            used_ += count * sizeof(Stored);
+            values = values.subspan(count);
+        }
+    }
+
+    /// For a short text, such as a separator.
+    void Write(std::string_view text) { Commit(std::ranges::copy(text, Reserve(text.size())).out); }
+    /// As `%*d`: right-aligned in `width` characters.
+    void WriteInteger(std::int64_t value, int width);
+    void WriteInteger(std::int64_t value) { WriteNumber(value); }
+    /// As `%.Ng` and `%.Nf`.
+    void WriteGeneral(double value, int precision) { WriteNumber(value, std::chars_format::general, precision); }
+    void WriteFixed(double value, int decimals) { WriteNumber(value, std::chars_format::fixed, decimals); }
+
+    /// Room for any number: the largest double has 309 digits before its point.
+    static constexpr std::size_t longestNumber = 400;
+
+private:
+    static constexpr std::size_t capacity = std::size_t{256} << 10;
+
+    template <class... Arguments>
+    void WriteNumber(Arguments... arguments) {
+        char* const first = Reserve(longestNumber);
+        Commit(std::to_chars(first, first + longestNumber, arguments...).ptr);
+    }
+
+    char* Reserve(std::size_t size) {
+        if (size > capacity - used_) Flush();
+        return buffer_.get() + used_;
+    }
+    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
+    File& file_;
+    std::uint64_t flushed_;
+    std::size_t used_ = 0;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
+};
+
+/// Calls `write` with each row of a matrix, as a span.
+template <class T, class Write>
+void ForEachRow(const DataWindow2D<T>& window, Write&& write) {
+    if (window.IsEmpty()) return;
+    for (int row = 0; row < window.Height(); ++row) write(window.Row(row));
+}
+
+/// Likewise for each row of each frame, over the buffer's own window; `write` must take both pixel widths.
+template <class Write>
+void ForEachRow(const FrameBuffer& frames, Write&& write) {
+    for (int index = 0; index < frames.GetNumberOfFrames(); ++index) {
+        if (frames.GetBytesPerPixel() == 1) {
+            ForEachRow(frames.GetFrame<std::uint8_t>(index, frames), write);
+        } else {
+            ForEachRow(frames.GetFrame<std::uint16_t>(index, frames), write);
+        }
+    }
+}
+
+/// Writes a matrix or a frame buffer as one binary block.
+template <class Stored, std::endian Order, class Data, class Rule = Unchanged>
+void WriteBinaryBlock(OutputStream& out, const Data& data, Rule rule = {}) {
+    ForEachRow(data, [&](auto row) { out.WriteValues<Stored, Order>(row, rule); });
+}
+
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "dodivizod/storage/Failure.h"
+#include "dodivizod/storage/Platform/File.h"
+#include "dodivizod/storage/Strings.h"
+
+namespace Vosk::Dodivizod::Storage {
+
+/// Reads the lines, words and numbers of a text file through a buffer, from a given offset on. A line ends with
+/// LF, CR or CR LF. No locale has a say, and no content can make it allocate more than the caller allows.
+class TextReader {
+public:
+    /// The longest header line, and the longest word or number.
+    static constexpr std::size_t longestLine = 2048;
+
+    TextReader(const File& file, std::uint64_t offset) : file_(file), endOffset_(offset) {}
+
+    /// The offset of the next character.
+    std::uint64_t Position() const { return endOffset_ - pending_.size(); }
+
+    /// The next characters, without taking them: more than `longestLine`, or all that are left.
+    std::string_view Lookahead() {
+        if (pending_.size() <= longestLine && !exhausted_) Refill();
+        return pending_;
+    }
+    /// Takes characters that `Lookahead` has shown.
+    void Advance(std::size_t count) { pending_.remove_prefix(count); }
+
+    /// The next line without its end; nothing when the file ends before the line does. A line of more than `limit`
+    /// characters fails with `InvalidContent`.
+    std::optional<std::string> ReadLine(std::size_t limit = longestLine);
+    /// Passes over a line of any length; false when the file ends before it does.
+    bool SkipLine();
+    /// From the start of a line, passes the next line that is only `mark` and answers its offset; nothing when the file
+    /// has none.
+    std::optional<std::uint64_t> FindMarkLine(char mark);
+
+    /// False when only white space is left.
+    bool SkipWhitespace() {
+        while (true) {
+            std::string_view text = Lookahead();
+            if (text.empty()) return false;
+            while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+            pending_ = text;
+            if (!text.empty()) return true;
+        }
+    }
+    /// The next word, or its first `longestLine` characters; empty at the end of the file.
+    std::string ReadWord();
+
+    /// Takes the next word when it is a number that fits `T`; otherwise only the white space before it. Like `scanf`,
+    /// it lets the sign of one integer end the one before.
+    template <class T>
+    std::optional<T> TryReadNumber() {
+        if (!SkipWhitespace()) return std::nullopt;
+        std::string_view rest = Lookahead();
+        const std::optional<T> number = ConsumeNumber<T>(rest);
+        const bool ended = rest.empty() ? exhausted_
+                                        : IsSpace(rest.front()) ||
+                                              (std::is_integral_v<T> && (rest.front() == '-' || rest.front() == '+'));
+        if (!number || !ended) return std::nullopt;
+        pending_ = rest;
+        return number;
+    }
+    /// Fails with `ShortRead` at the end of the file and with `ReadFailed` for any other word.
+    template <class T>
+    T ReadNumber() {
+        if (const std::optional<T> number = TryReadNumber<T>()) return *number;
+        RefuseWord();
+    }
+
+private:
+    static constexpr std::size_t capacity = std::size_t{64} << 10;
+
+    void Refill();
+    template <class Take>
+    bool ConsumeLine(Take take);
+    [[noreturn]] void RefuseWord();
+
+    const File& file_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
+    std::string_view pending_;
+    /// The offset of the byte behind the pending ones.
+    std::uint64_t endOffset_;
+    bool exhausted_ = false;
+};
+
+}  // namespace Vosk::Dodivizod::Storage
