@@ -179,6 +179,36 @@ DoubleMatrix2D ReadSurface(const std::string& format, const std::filesystem::pat
     return surface;
 }
 
+void CompareSequences(Trial& trial, const std::string& format) {
+    const DoubleMatrix2D surface = MakeSurface(16, 16);
+    const std::filesystem::path path = trial.Path("sequence");
+    const auto writeAndRead = [&](int members) {
+        std::unique_ptr<DataFiler> filer = OpenFiler(format, path, DataFiler::Create);
+        DataElement* const parent = filer->CreateElement("Series", DataElementCategory::Sequence);
+        for (int index = 0; index < members; ++index) {
+            auto& member = dynamic_cast<MeasurementElement&>(
+                *filer->CreateElement(parent, "Part " + std::to_string(index), DataElementCategory::Measurement));
+            member.WriteMeasurement(&surface, static_cast<const IntMatrix2D*>(nullptr), nullptr);
+            Check(member.GetStatus());
+        }
+        CloseFiler(*filer);
+
+        filer = OpenFiler(format, path, DataFiler::ReadOnly);
+        auto& sequence = dynamic_cast<SequenceElement&>(*filer->GetElement(DataElementCategory::Sequence));
+        for (int index = 0; index < members; ++index) {
+            auto& member = dynamic_cast<MeasurementElement&>(*sequence.GetElement(index));
+            DoubleMatrix2D read;
+            member.ReadSurface(read, nullptr);
+            Check(member.GetStatus());
+        }
+        CloseFiler(*filer);
+    };
+    const auto shortOnes = [&] {
+        for (int round = 0; round < 8; ++round) writeAndRead(500);
+    };
+    trial.Compare([&] { writeAndRead(4000); }, shortOnes);
+}
+
 }  // namespace Vosk::Dodivizod::Benchmarks
 
 int main(int argc, char** argv) {

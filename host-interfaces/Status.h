@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host-interfaces/StatusCode.h"
@@ -29,21 +30,22 @@ public:
 
     /// A `StatusCode` value.
     int GetCode() const { return code_; }
-    int GetSeverity() const { return severity_; }
-    int GetLine() const { return line_; }
-    const std::string& GetFile() const { return file_; }
+    int GetSeverity() const;
+    int GetLine() const;
+    const std::string& GetFile() const;
     /// Empty when the code says it all.
-    const std::string& GetMessage() const { return message_; }
+    const std::string& GetMessage() const;
 
     /// One line for a log, with everything above.
     std::string GetPrintString() const;
 
 private:
-    int severity_ = 0;
+    struct Details;
+    const Details& GetDetails() const;
+
+    // Every node of a metadata tree has a status, so success is small and allocates nothing.
     int code_ = StatusCode::Success;
-    int line_ = 0;
-    std::string file_;
-    std::string message_;
+    std::shared_ptr<const Details> details_;
 };
 
 }  // namespace Vosk::Dodivizod::Analysis

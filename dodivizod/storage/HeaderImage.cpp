@@ -35,8 +35,7 @@ AttributeValue HeaderImage::Read(const HeaderFieldInfo& field) const {
     AttributeValue value = MakeValue(field.type);
     const auto load = [&]<class T>(T& held) {
         if constexpr (isStoredAsBytes<T>) {
-            RequireInside(field, sizeof(T));
-            held = InFieldOrder(field, Load<T>(&bytes_[field.offset]));
+            if (Holds(field, sizeof(T))) held = InFieldOrder(field, Load<T>(&bytes_[field.offset]));
         }
     };
     std::visit(load, value);
@@ -48,18 +47,15 @@ void HeaderImage::Write(const HeaderFieldInfo& field, const AttributeValue& valu
         if constexpr (std::is_same_v<T, std::string>) {
             WriteText(field, held);
         } else if constexpr (isStoredAsBytes<T>) {
-            RequireInside(field, sizeof(T));
-            // Leaving an equal value alone keeps a record's padding from looking like a change.
-            if (!std::is_arithmetic_v<T> && Load<T>(&bytes_[field.offset]) == held) return;
-            Store(&bytes_[field.offset], InFieldOrder(field, held));
+            if (std::get<T>(Read(field)) != held) Store(Place(field, sizeof(T)).data(), InFieldOrder(field, held));
         }
     };
     std::visit(store, value);
 }
 
-void HeaderImage::RequireInside(const HeaderFieldInfo& field, std::size_t size) const {
-    if (field.offset + size > bytes_.size())
-        throw Failure(StatusCode::WriteFailed, "Trying to write outside of the header");
+std::span<std::byte> HeaderImage::Place(const HeaderFieldInfo& field, std::size_t size) {
+    if (!Holds(field, size)) throw Failure(StatusCode::WriteFailed, "Trying to write outside of the header");
+    return Bytes().subspan(field.offset, size);
 }
 
 std::string HeaderImage::ReadText(const HeaderFieldInfo& field) const {
@@ -67,7 +63,7 @@ std::string HeaderImage::ReadText(const HeaderFieldInfo& field) const {
         const auto found = stringObjects_.find(field.offset);
         return found != stringObjects_.end() ? found->second : std::string();
     }
-    RequireInside(field, field.length);
+    if (!Holds(field, field.length)) return {};
     const auto* const text = reinterpret_cast<const char*>(&bytes_[field.offset]);
     return {text, strnlen(text, field.length - 1)};
 }
@@ -78,7 +74,7 @@ void HeaderImage::WriteText(const HeaderFieldInfo& field, const std::string& tex
         stringObjects_[field.offset] = text;
         return;
     }
-    const std::span<std::byte> array = Bytes().subspan(field.offset, field.length);
+    const std::span<std::byte> array = Place(field, field.length);
     std::ranges::fill(array, std::byte{0});
     std::ranges::copy(std::as_bytes(std::span(Cut(text, field.length - 1))), array.begin());
 }

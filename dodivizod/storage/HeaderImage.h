@@ -21,7 +21,11 @@ public:
     std::span<std::byte> Bytes() { return bytes_; }
     std::span<const std::byte> Bytes() const { return bytes_; }
 
-    /// The value of a stored field, in the field's type.
+    /// Keeps the bytes that remain; added ones are zero.
+    void Resize(std::size_t size) { bytes_.resize(size); }
+
+    /// The value of a stored field, in the field's type. A field beyond the image's end is zero, and takes no other
+    /// value.
     AttributeValue Read(const HeaderFieldInfo& field) const;
     /// Stores a value of the field's type. A text is cut to its array, between two characters.
     void Write(const HeaderFieldInfo& field, const AttributeValue& value);
@@ -29,7 +33,8 @@ public:
     bool operator==(const HeaderImage&) const = default;
 
 private:
-    void RequireInside(const HeaderFieldInfo& field, std::size_t size) const;
+    bool Holds(const HeaderFieldInfo& field, std::size_t size) const { return field.offset + size <= bytes_.size(); }
+    std::span<std::byte> Place(const HeaderFieldInfo& field, std::size_t size);
     std::string ReadText(const HeaderFieldInfo& field) const;
     void WriteText(const HeaderFieldInfo& field, const std::string& text);
 

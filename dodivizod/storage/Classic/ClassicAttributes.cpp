@@ -1,6 +1,5 @@
 #include "dodivizod/storage/Classic/ClassicAttributes.h"
 
-#include "dodivizod/storage/Classic/ClassicFields.h"
 #include "dodivizod/storage/Classic/VosksHeightConverter.h"
 #include "dodivizod/storage/Names.h"
 
@@ -29,8 +28,8 @@ double LateralResolutionOf(const AxisUnits& units) {
 
 }  // namespace
 
-ClassicAttributes::ClassicAttributes(const Access& access, const HeaderTables& tables)
-    : InstrumentAttributes(access, tables, classicImageSize) {
+ClassicAttributes::ClassicAttributes(const Access& access, const HeaderTables& tables, std::size_t imageSize)
+    : InstrumentAttributes(access, tables, imageSize) {
     Put(phaseResolution, 1);
 }
 

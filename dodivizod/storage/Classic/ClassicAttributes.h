@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "dodivizod/storage/Classic/ClassicFields.h"
 #include "dodivizod/storage/Classic/InstrumentAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
@@ -29,7 +30,7 @@ public:
     void UpdateHeaderFromFrameBuffer(const FrameBuffer& frames);
 
 protected:
-    ClassicAttributes(const Access& access, const HeaderTables& tables);
+    ClassicAttributes(const Access& access, const HeaderTables& tables, std::size_t imageSize = classicImageSize);
 
     /// The type, shape and binary sizes of "Surface", "Intensity" or "FrameBuffer"; its position is left at 0.
     DataInfo Describe(std::string_view name) const;

@@ -22,7 +22,8 @@ bool IsZero(const AttributeValue& value) { return ValueAs<double>(value) == 0.0 
 
 }  // namespace
 
-LegacyDatDataAttributes::LegacyDatDataAttributes(const Access& access) : ClassicAttributes(access, Tables()) {
+LegacyDatDataAttributes::LegacyDatDataAttributes(const Access& access)
+    : ClassicAttributes(access, Tables(), shortHeaderSize) {
     PutFormat(1);
 }
 
@@ -45,13 +46,15 @@ void LegacyDatDataAttributes::UpdateBlockSizes() {
 }
 
 std::uint64_t LegacyDatDataAttributes::ReadHeader(const File& file, std::uint64_t offset) {
-    const std::size_t size = HeaderSize(classicMagic.RequireVersion(ReadMagicNumber(file, offset)));
-    file.Read(offset, Image().Bytes().first(size));
-    return size;
+    Image().Resize(HeaderSize(classicMagic.RequireVersion(ReadMagicNumber(file, offset))));
+    file.Read(offset, Image().Bytes());
+    return Image().Bytes().size();
 }
 
 std::string LegacyDatDataAttributes::WriteHeader() const {
-    return {reinterpret_cast<const char*>(Image().Bytes().data()), HeaderSize(Format())};
+    // The host can set the magic number like any field, but the header must stay what that number announces.
+    if (HeaderSize(Format()) != Image().Bytes().size()) throw Failure(StatusCode::HeaderFormatFrozen);
+    return {reinterpret_cast<const char*>(Image().Bytes().data()), Image().Bytes().size()};
 }
 
 std::uint64_t LegacyDatDataAttributes::GetElementEnd(const File& /*file*/) const {
@@ -59,14 +62,12 @@ std::uint64_t LegacyDatDataAttributes::GetElementEnd(const File& /*file*/) const
 }
 
 void LegacyDatDataAttributes::PrepareHeaderForSave() {
-    const auto isSet = [](std::byte byte) { return byte != std::byte{0}; };
-    if (Format() == longFormat || std::ranges::any_of(Image().Bytes().subspan(shortHeaderSize), isSet))
-        return PutFormat(longFormat);
+    if (Format() == longFormat || Image().Bytes().size() > shortHeaderSize) return PutFormat(longFormat);
     PutFormat(Get<int>("attr.phase_res") < 2 ? 1 : 2);
 }
 
 void LegacyDatDataAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
-    if (field.offset < shortHeaderSize || IsZero(value) || Format() == longFormat) return;
+    if (field.offset < shortHeaderSize || IsZero(value) || Image().Bytes().size() > shortHeaderSize) return;
     if (IsHeaderInFile()) throw Failure(StatusCode::HeaderFormatFrozen);
     PutFormat(longFormat);
 }
@@ -74,6 +75,7 @@ void LegacyDatDataAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, co
 int LegacyDatDataAttributes::Format() const { return classicMagic.RequireVersion(Get<std::uint32_t>("magic_number")); }
 
 void LegacyDatDataAttributes::PutFormat(int format) {
+    Image().Resize(HeaderSize(format));
     Put("magic_number", classicMagic.Of(format));
     Put("header_format", format);
     Put("header_size", HeaderSize(format));
