@@ -1,6 +1,7 @@
 #include "dodivizod/storage/Platform/File.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ int OpenFlags(File::Mode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end. It means nothing to a regular file.
     constexpr int always = O_CLOEXEC | O_NONBLOCK;
     if (mode == File::Mode::Read) return always | O_RDONLY;
+    if (mode == File::Mode::ReadWriteOrCreate) return always | O_RDWR | O_CREAT;
     return always | (mode == File::Mode::Create ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR);
 }
 
@@ -40,6 +42,10 @@ std::uint64_t File::Size() const {
     struct stat facts {};
     if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::ReadFailed, "Seek to the end of file failed");
     return static_cast<std::uint64_t>(facts.st_size);
+}
+
+bool File::TryLock(Lock lock) {
+    return flock(descriptor_, LOCK_NB | (lock == Lock::Shared ? LOCK_SH : LOCK_EX)) == 0 || errno != EWOULDBLOCK;
 }
 
 std::size_t File::ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const {

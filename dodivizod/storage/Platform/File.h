@@ -11,7 +11,8 @@ namespace Vosk::Dodivizod::Storage {
 /// succeeds has reached the operating system. Other openers of the file are not excluded.
 class File {
 public:
-    enum class Mode { Read, ReadWrite, Create };
+    enum class Mode { Read, ReadWrite, ReadWriteOrCreate, Create };
+    enum class Lock { Shared, Exclusive };
 
     /// Fails with `NotOpen` and the system's reason. `Create` truncates a file that exists.
     File(const std::string& path, Mode mode);
@@ -20,6 +21,9 @@ public:
     File& operator=(const File&) = delete;
 
     std::uint64_t Size() const;
+    /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
+    /// system without locks never refuses.
+    bool TryLock(Lock lock);
 
     /// Fills `bytes` as far as the file reaches and answers the count. Fails with `ReadFailed`.
     std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const;
