@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
+#include "dodivizod/storage/Hdf5/LibrarySetup.h"
 #include "dodivizod/storage/Host.h"
 #include "dodivizod/storage/Legacy/LegacyDataFiler.h"
 
@@ -25,6 +27,7 @@ struct FilerEntry {
 
 // The factory tries the filers in this order on a file of unknown format.
 constexpr std::initializer_list<FilerEntry> filers = {
+    {"HDF5", CreateFiler<Hdf5::Hdf5DataFiler>},
     {"Legacy", CreateFiler<Legacy::LegacyDataFiler>},
 };
 
@@ -38,7 +41,7 @@ bool DllMain(Reason reason) {
             DataFilerFactory::UnregisterFiler(name);
         }
     }
-    return true;
+    return reason == Reason::ProcessDetach || Hdf5::SetUpLibrary();
 }
 
 /// Calls the entry when the dynamic linker loads and unloads the module. The linker cannot be told that a load

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dodivizod/storage/DataFilerBase.h"
+#include "dodivizod/storage/Hdf5/Compression.h"
+
+namespace Vosk::Dodivizod::Storage::Hdf5 {
+
+class ContainerFile;
+class Hdf5DataAttributes;
+
+/// The filer "HDF5", of the module's own container format. A container file holds
+///
+/// - "/Attributes/System", and a group "/Attributes/<GUID>" for each element, whose HDF5 attributes are theirs;
+/// - a dataset "/Data/<item name>/<GUID>" for each data item;
+/// - the table "/MetaData": the metadata tree, which ties all of these together;
+/// - perhaps "/DataTypes", with named types, which is used but never written.
+///
+/// Items are written at once; attributes and the table at `Close`. A file whose tree could not be loaded is open
+/// for reading only. Calls into HDF5 filers and their objects must not overlap.
+class Hdf5DataFiler final : public DataFilerBase {
+public:
+    Hdf5DataFiler();
+    ~Hdf5DataFiler() override;
+
+    void SetCompression(const std::string& name, const std::string& parameters) override;
+    void ClearCompression() override;
+    std::uint32_t GetCompressionCount() override { return compression_.Count(); }
+    const std::string& GetCompressionName(int index) override;
+    const std::string& GetCompressionParameters(int index) override;
+    std::uint32_t GetAvailableCompressionCount() override { return Succeed(Compression::AvailableCount()); }
+    const std::string& GetAvailableCompressionName(std::uint32_t index) override;
+    void RemoveCompression(const std::string& name) override;
+    void RemoveCompression(int index) override;
+    void SetDefaultCompression() override;
+
+    bool Open(const std::wstring& path, std::uint32_t access) override;
+    void Close() override;
+
+    std::uint32_t GetDataElementCategories(const std::wstring& path) override;
+    std::uint32_t GetDataElementCategories() override;
+    DataAttributes* GetDataAttributes() override;
+
+    using DataFilerBase::GetDataContext;
+    using DataFilerBase::SetDataContext;
+    void GetDataContext(Window2D** window, UnitNumber* lateralResolution, PropertyBag* dataAttributes) override;
+    void SetDataContext(const Window2D* window, const UnitNumber* lateralResolution,
+                        const PropertyBag* dataAttributes) override;
+
+    /// For the elements, which exist only while a file is open.
+    ContainerFile& Container() const { return *file_; }
+
+private:
+    bool IsOfFamily(const DataElement& element) const override;
+    std::unique_ptr<DataElementBase> NewDataElement(const std::string& name, int groupNumber, std::uint32_t elementType,
+                                                    const std::string& subType) override;
+
+    void OpenFile(const std::wstring& path, const OpenPlan& plan);
+    void LoadTree();
+    void WritePending();
+    void ReleaseFile();
+    void ComputeDataContext(Window2D** window, UnitNumber* lateralResolution);
+
+    Compression compression_;
+    std::string parameterText_;
+    std::unique_ptr<ContainerFile> file_;
+    std::unique_ptr<Hdf5DataAttributes> attributes_;
+};
+
+}  // namespace Vosk::Dodivizod::Storage::Hdf5

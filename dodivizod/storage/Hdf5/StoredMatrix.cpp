@@ -1,0 +1,111 @@
+#include "dodivizod/storage/Hdf5/StoredMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "dodivizod/storage/Hdf5/ContainerNames.h"
+#include "dodivizod/storage/Hdf5/StorableValue.h"
+#include "dodivizod/storage/Hdf5/StoredWindow.h"
+#include "dodivizod/storage/UnitMatching.h"
+
+namespace Vosk::Dodivizod::Storage::Hdf5 {
+namespace {
+
+bool IsValidValue(const IntMatrix2D& matrix, double value) {
+    return value >= std::numeric_limits<std::int32_t>::min() && value < matrix.NoData();
+}
+
+/// Integers must not lose their fractions on the way to the base unit.
+void RequireWholeValues(const IntMatrix2D& matrix, double scale) {
+    const auto staysWhole = [&](std::int32_t value) {
+        const double scaled = value * scale;
+        return matrix.IsNoData(value) || (scaled == std::trunc(scaled) && IsValidValue(matrix, scaled));
+    };
+    if (!std::ranges::all_of(matrix.Values(), staysWhole)) {
+        throw Failure(StatusCode::UnsuitableConverter, "Z unit converter");
+    }
+}
+
+void RequireRoomToScale(const IntMatrix2D& matrix, double scale) {
+    const PeakValley extremes = PeakValley::Calculate(matrix);
+    if (!IsValidValue(matrix, std::trunc(extremes.peak * scale)) ||
+        !IsValidValue(matrix, std::trunc(extremes.valley * scale))) {
+        throw Failure(StatusCode::UnsuitableConverter, "Z unit converter");
+    }
+}
+
+template <class T>
+void WriteScaledRows(DataSet& dataSet, const DataMatrix2D<T>& matrix, double scale) {
+    const auto width = static_cast<std::size_t>(matrix.Width());
+    dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
+        std::vector<T> scaled(count * width);
+        std::ranges::transform(matrix.Values().subspan(first * width, scaled.size()), scaled.begin(), [&](T value) {
+            return matrix.IsDataValid(value) ? static_cast<T>(value * scale) : value;
+        });
+        dataSet.WriteSlices(NumberType<T>(), first, count, scaled.data());
+    });
+}
+
+}  // namespace
+
+template <class T>
+NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
+    RequireConverters(matrix);
+    const double scale = ScaleToBaseUnit(RequireConverter(matrix.GetZUnitManager()));
+    if constexpr (std::is_integral_v<T>) {
+        if (scale != 1.0) RequireWholeValues(matrix, scale);
+    }
+
+    const auto write = [&matrix, scale](DataSet& dataSet, std::int32_t groupNumber) {
+        if (scale == 1.0) {
+            dataSet.WriteAll(NumberType<T>(), matrix.Values().data());
+        } else {
+            WriteScaledRows(dataSet, matrix, scale);
+        }
+        const Hdf5AttributeHelper attributes = dataSet.Attributes();
+        attributes.WriteValue(names::coordinates, Window2D(matrix));
+        attributes.WriteValue(names::noData, matrix.NoData());
+        attributes.WriteValue(names::groupNumber, groupNumber);
+        attributes.WriteConverter(names::xConverter, RequireConverter(matrix.GetXUnitManager()));
+        attributes.WriteConverter(names::yConverter, RequireConverter(matrix.GetYUnitManager()));
+        attributes.WriteConverter(names::zConverter, RequireConverter(matrix.GetZUnitManager()));
+    };
+    return {matrixType<T>, {NumberType<T>(), ShapeOf(matrix), DataSetLayout::Slices}, write};
+}
+
+template <class T>
+void ReadMatrix(const DataSet& dataSet, DataMatrix2D<T>& matrix, const Window2D* window) {
+    const Hdf5AttributeHelper attributes = dataSet.Attributes();
+    const Window2D coordinates = attributes.ReadWindow(names::coordinates);
+    const double noData = attributes.ReadDouble(names::noData);
+    const std::unique_ptr<UnitConverter> x = attributes.ReadConverter(names::xConverter).MakeUnitConverter();
+    const std::unique_ptr<UnitConverter> y = attributes.ReadConverter(names::yConverter).MakeUnitConverter();
+    const std::unique_ptr<UnitConverter> z = attributes.ReadConverter(names::zConverter).MakeUnitConverter();
+    if (dataSet.Extents().size() != 2)
+        throw Failure(StatusCode::ReadFailed, "Invalid Matrix data shape (not 2D array)");
+    dataSet.RequireReadableAs(NumberType<T>());
+    const Window2D stored = CoveredWindow(dataSet, coordinates);
+    const Window2D part = WindowToRead(stored, window);
+
+    const double scale = MatchUnitConverters(matrix, {*x, *y, *z});
+    Check(matrix.Resize(part));
+    dataSet.Read(NumberType<T>(), {OffsetOf(part, stored), ShapeOf(part)}, matrix.Values().data());
+
+    if (noData < matrix.NoData()) {
+        std::ranges::replace_if(
+            matrix.Values(), [noData](T value) { return value >= noData; }, matrix.NoData());
+    }
+    if (scale == 1.0) return;
+    if constexpr (std::is_integral_v<T>) RequireRoomToScale(matrix, scale);
+    matrix.TimesEquals(scale);
+}
+
+template NewItem MatrixItem(const IntMatrix2D&);
+template NewItem MatrixItem(const DoubleMatrix2D&);
+template void ReadMatrix(const DataSet&, IntMatrix2D&, const Window2D*);
+template void ReadMatrix(const DataSet&, DoubleMatrix2D&, const Window2D*);
+
+}  // namespace Vosk::Dodivizod::Storage::Hdf5
