@@ -12,6 +12,7 @@
 #include "dodivizod/storage/Hdf5/Hdf5VolantrixSignalElement.h"
 #include "dodivizod/storage/Hdf5/ItemCategories.h"
 #include "dodivizod/storage/Hdf5/MetaDataTable.h"
+#include "dodivizod/storage/Hdf5/StorableValue.h"
 #include "dodivizod/storage/Hdf5/StoredContext.h"
 #include "dodivizod/storage/Hdf5/TreeRebuild.h"
 #include "dodivizod/storage/Strings.h"
@@ -206,6 +207,11 @@ void Hdf5DataFiler::SetDataContext(const Window2D* window, const UnitNumber* lat
 
 bool Hdf5DataFiler::IsOfFamily(const DataElement& element) const {
     return dynamic_cast<const Hdf5DataElement*>(&element) != nullptr;
+}
+
+void Hdf5DataFiler::CheckNewElement(DataElement* parent, const std::string& name, std::uint32_t elementType) {
+    if (!IsStorableText(name)) throw Failure(StatusCode::InvalidArgument, "name");
+    DataFilerBase::CheckNewElement(parent, name, elementType);
 }
 
 std::unique_ptr<DataElementBase> Hdf5DataFiler::NewDataElement(const std::string& name, int groupNumber,

@@ -54,6 +54,7 @@ public:
 
 private:
     bool IsOfFamily(const DataElement& element) const override;
+    void CheckNewElement(DataElement* parent, const std::string& name, std::uint32_t elementType) override;
     std::unique_ptr<DataElementBase> NewDataElement(const std::string& name, int groupNumber, std::uint32_t elementType,
                                                     const std::string& subType) override;
 

@@ -1,0 +1,192 @@
+#include "tests/storage/Hdf5/ContainerTest.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using testing::ElementsAre;
+
+class Hdf5Matrix : public ContainerTest {
+protected:
+    Filer filer_ = CreateToUpdate();
+    DataElement& element_ = NewMeasurement(*filer_);
+};
+
+IntMatrix2D RowOf(const std::vector<int>& values, std::unique_ptr<UnitConverter> z) {
+    IntMatrix2D matrix(0, 0, static_cast<int>(values.size()), 1);
+    std::ranges::copy(values, matrix[0]);
+    matrix.GetZUnitManager().SetConverter(std::move(z));
+    return matrix;
+}
+
+/// Holds heights in quarters of a fringe.
+struct QuarterFringes : HeightConverter {
+    QuarterFringes() : HeightConverter(Unit::Fringes, 8e-7) {}
+    std::unique_ptr<UnitConverter> Clone() const override { return std::make_unique<QuarterFringes>(); }
+    double GetSlopeToBaseUnit(const Unit& unit) const override { return 4 * HeightConverter::GetSlopeToBaseUnit(unit); }
+};
+
+TEST_F(Hdf5Matrix, WindowsAcrossChunksAndBatches) {
+    const DoubleMatrix2D surface = SampleSurface(1e-9, 0, {-7, 20, 900, 700});
+    element_.WriteDoubleMatrix("Surface", surface);
+    DoubleMatrix2D read;
+    element_.ReadDoubleMatrix("surface", read, nullptr);
+    EXPECT_TRUE(SameValues(read, surface));
+    for (const Window2D& window : {Window2D(100, 25, 3, 550), {-100, -100, 130, 100}, {690, 919, INT_MAX, INT_MAX}}) {
+        element_.ReadDoubleMatrix("Surface", read, &window);
+        EXPECT_TRUE(SameValues(read, surface, 0, &window));
+    }
+    const Window2D outside(693, 20, 5, 5);
+    element_.ReadDoubleMatrix("Surface", read, &outside);
+    EXPECT_EQ(Code(element_), 12);
+}
+
+TEST_F(Hdf5Matrix, RefusalsOfARead) {
+    element_.WriteIntMatrix("Map", SampleIntensity());
+    DoubleMatrix2D doubles;
+    element_.ReadDoubleMatrix("Other", doubles, nullptr);
+    EXPECT_TRUE(Failed(element_, 10, "Other"));
+    EXPECT_EQ(element_.GetXConverter("Other"), nullptr);
+    EXPECT_EQ(Code(element_), 10) << "the status stays";
+    element_.ReadDoubleMatrix("Map", doubles, nullptr);
+    EXPECT_TRUE(Failed(element_, 11, "Map"));
+
+    IntMatrix2D angles = RowOf({1}, std::make_unique<AngleConverter>());
+    element_.ReadIntMatrix("Map", angles, nullptr);
+    EXPECT_TRUE(Failed(element_, 20, "Z unit converter"));
+    EXPECT_EQ(angles.GetXUnitManager().GetConverter()->GetParameter(0), 0.0);
+    angles.GetYUnitManager() = {};
+    EXPECT_THROW(element_.ReadIntMatrix("Map", angles, nullptr), std::invalid_argument);
+
+    Reopen(*filer_);
+    MeasurementOf(*filer_).WriteIntMatrix("Map", SampleIntensity());
+    EXPECT_EQ(Code(MeasurementOf(*filer_)), 4);
+    Reopen(*filer_, DataFiler::Create);
+    DataElement& writeOnly = NewMeasurement(*filer_);
+    writeOnly.ReadDoubleMatrix("Map", doubles, nullptr);
+    EXPECT_EQ(Code(writeOnly), 3);
+}
+
+TEST_F(Hdf5Matrix, IntegersAreScaledOneByOneAndNeverClamped) {
+    const int noData = IntMatrix2D().NoData();
+    element_.WriteIntMatrix(
+        "Map", RowOf({2500, -7999, 3'000'000, noData}, std::make_unique<LinearConverter>(Unit::MicroMeters)));
+    IntMatrix2D read = RowOf({}, std::make_unique<LinearConverter>(Unit::MilliMeters));
+    element_.ReadIntMatrix("Map", read, nullptr);
+    EXPECT_THAT(std::vector(read[0], read[0] + 4), ElementsAre(2, -7, 3000, noData));
+
+    read = RowOf({}, std::make_unique<LinearConverter>(Unit::NanoMeters));
+    element_.ReadIntMatrix("Map", read, nullptr);
+    EXPECT_EQ(Code(element_), 20);
+}
+
+TEST_F(Hdf5Matrix, ValuesInFractionsOfTheirUnitKeepTheirHeights) {
+    DoubleMatrix2D surface = SampleSurface(1);
+    surface.GetZUnitManager().SetConverter(std::make_unique<QuarterFringes>());
+    element_.WriteDoubleMatrix("Surface", surface);
+    DoubleMatrix2D meters;
+    element_.ReadDoubleMatrix("Surface", meters, nullptr);
+    EXPECT_TRUE(SameValues(meters, SampleSurface(1e-7), 1e-18));
+
+    element_.GetAttributes()->SetAttribute("Height", UnitNumber(6, std::make_unique<QuarterFringes>()));
+    element_.WriteIntMatrix("Map", RowOf({8, 6}, std::make_unique<QuarterFringes>()));
+    EXPECT_EQ(Code(element_), 20) << "one and a half fringes are no integer";
+    Reopen(*filer_);
+    UnitNumber height;
+    MeasurementOf(*filer_).GetAttributes()->GetAttribute("Height", height);
+    EXPECT_DOUBLE_EQ(height.GetValue(Unit::Meters), 6e-7);
+}
+
+TEST_F(Hdf5Matrix, TheStoredNoDataValueAndNarrowerTypesAreHonoured) {
+    element_.WriteIntMatrix("Map", IntMatrix2D(0, 0, 4, 1));
+    Close(*filer_);
+    Edit([](StoredFile& file) {
+        const std::array values = {-5, 99, 100, 101};
+        H5Dwrite(file.Replace(file.Item("Map"), H5T_STD_I16BE, {1, 4}), H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                 values.data());
+        file.SetInt(file.Item("Map"), "No Data", 100);
+    });
+    Reopen(*filer_);
+    IntMatrix2D read;
+    MeasurementOf(*filer_).ReadIntMatrix("Map", read, nullptr);
+    EXPECT_THAT(std::vector(read[0], read[0] + 4), ElementsAre(-5, 99, read.NoData(), read.NoData()));
+    EXPECT_EQ(MeasurementOf(*filer_).GetDataSize("Map"), 16U) << "the size that ReadData fills";
+}
+
+TEST_F(Hdf5Matrix, ARewriteNeedsTheSameTypeAndShape) {
+    element_.WriteIntMatrix("Map", IntMatrix2D(0, 0, 4, 6));
+    element_.WriteFrameBuffer("Frames", SampleFrames(8, 2));
+    const std::string bytes(96, 'x');
+    for (const std::function<void()>& rewrite :
+         std::vector<std::function<void()>>{[&] { element_.WriteIntMatrix("Map", IntMatrix2D(0, 0, 6, 4)); },
+                                            [&] { element_.WriteDoubleMatrix("Map", DoubleMatrix2D(0, 0, 2, 6)); },
+                                            [&] { element_.WriteData("Map", bytes.data(), bytes.size()); },
+                                            [&] { element_.WriteImage("Map", bytes.data(), 8, 4, 24, false); },
+                                            [&] { element_.WriteFrameBuffer("Frames", SampleFrames(10, 1)); },
+                                            [&] { element_.WriteFrameBuffer("Frames", SampleFrames(10, 2)); }}) {
+        rewrite();
+        EXPECT_EQ(Code(element_), 16);
+    }
+    const IntMatrix2D moved = MakeIntMatrix({9, 9, 4, 6}, [](int row, int column) { return row - column; });
+    element_.WriteIntMatrix("MAP", moved);
+    IntMatrix2D read;
+    element_.ReadIntMatrix("Map", read, nullptr);
+    EXPECT_TRUE(SameValues(read, moved));
+}
+
+TEST_F(Hdf5Matrix, WhatIsRefusedLeavesNoTrace) {
+    IntMatrix2D matrix = SampleIntensity();
+    for (const char* name : {"Attributes", "name", "Element Type", "Element Sub-Type", "Group Number", "SystemError"}) {
+        element_.WriteIntMatrix(name, matrix);
+        EXPECT_EQ(Code(element_), 22) << name;
+    }
+    SequenceElement& sequence = NewSequence(*filer_);
+    sequence.WriteIntMatrix("Rest", matrix);
+    EXPECT_EQ(Code(sequence), 22);
+
+    FrameBuffer frames = SampleFrames(8);
+    frames.SetScanDirection(ScanDirection::Unknown);
+    element_.WriteFrameBuffer("Item", frames);
+    EXPECT_EQ(Code(element_), 22);
+    frames = SampleFrames(8);
+    frames.SetAcquiredFrameCount(0);
+    element_.WriteFrameBuffer("Item", frames);
+    EXPECT_EQ(Code(element_), 22);
+    matrix.GetZUnitManager() = {};
+    EXPECT_THROW(element_.WriteIntMatrix("Item", matrix), std::invalid_argument);
+    EXPECT_FALSE(element_.HasData("Item"));
+    Close(*filer_);
+    EXPECT_THAT(Dump("-n"), Not(testing::HasSubstr("/Data")));
+}
+
+TEST_F(Hdf5Matrix, ContextsAreStoredOrWorkedOut) {
+    element_.WriteIntMatrix("Map", IntMatrix2D(10, 20, 100, 50));
+    element_.WriteImage("Image", "abcdef", 2, 1, 6, false);
+    DataContext context;
+    const auto windowOf = [&](const char* name, bool keepExisting = false) {
+        element_.GetDataContext(context, name, keepExisting, true);
+        return *context.GetWindow();
+    };
+    context.GetDataAttributes()->SetValue("Own", 1);
+    EXPECT_EQ(windowOf("Map", true), Window2D(0, 0, 120, 60));
+    EXPECT_EQ(context.GetLateralResolution()->GetValue(), -1);
+    EXPECT_EQ(context.GetDataAttributes()->GetCount(), 1U);
+    EXPECT_EQ(windowOf(""), Window2D());
+    EXPECT_EQ(context.GetDataAttributes()->GetCount(), 0U);
+    EXPECT_EQ(windowOf("Image"), Window2D(0, 0, 2, 1));
+    EXPECT_EQ(Code(element_), 35) << "it has no coordinates";
+
+    const UnitNumber resolution = Length(2, Unit::MicroMeters);
+    const PropertyBag bag = BagOf({{"Lens", 20}});
+    element_.SetDataContext(&sampleWindow, &resolution, &bag, "  Map ");
+    EXPECT_EQ(windowOf("Map"), sampleWindow);
+    EXPECT_DOUBLE_EQ(context.GetLateralResolution()->GetValue(Unit::Meters), 2e-6);
+    for (const char* key : {"Window", "Lateral Resolution", "Data Attributes", "Data Attributes.Lens"}) {
+        EXPECT_TRUE(element_.GetAttributes()->HasAttribute(std::string("Map Data Context.") + key)) << key;
+    }
+    const PropertyBag unstorable = BagOf({{"Text", std::string("a\0b", 3)}});
+    element_.SetDataContext(nullptr, nullptr, &unstorable);
+    EXPECT_EQ(Code(element_), 38);
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
