@@ -3,16 +3,19 @@
 BUILD_PACKAGES := g++ cmake ninja-build libhdf5-dev libaec-dev zlib1g-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev hdf5-tools locales tzdata
 
-# $(call build,preset,packages)
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 900
+
+# $(call build,preset,packages[,options])
 define build
 @scripts/need-packages $(2)
 cmake --preset $(1) --log-level=WARNING
-cmake --build build/$(1)
+cmake --build build/$(1) $(3)
 endef
 
 CTEST := ctest --parallel $(shell nproc) --output-on-failure --no-tests=error --timeout 600 --test-dir
 
-.PHONY: all demo test sanitize lint format bench clean
+.PHONY: all demo test install check-install sanitize sanitize-threads fuzz lint format bench clean
 
 all:
 	$(call build,release,$(BUILD_PACKAGES))
@@ -24,9 +27,30 @@ test:
 	$(call build,test,$(TEST_PACKAGES))
 	$(CTEST) build/test
 
+install: all
+	cmake --install build/release --prefix "$(PREFIX)"
+
+# Builds and runs the examples as a user's project would: against an installed package.
+check-install:
+	rm -rf build/install build/installed-examples
+	$(MAKE) install PREFIX="$(CURDIR)/build/install"
+	cmake -S examples -B build/installed-examples -G Ninja -DCMAKE_PREFIX_PATH="$(CURDIR)/build/install"
+	cmake --build build/installed-examples
+	build/installed-examples/demo build/installed-examples/files
+	build/installed-examples/peak_to_valley build/installed-examples/files/measurement.dat
+
 sanitize:
 	$(call build,sanitize,$(TEST_PACKAGES))
 	ASAN_OPTIONS=allocator_may_return_null=1 $(CTEST) build/sanitize
+
+sanitize-threads:
+	$(call build,sanitize-threads,$(TEST_PACKAGES))
+	$(CTEST) build/sanitize-threads --tests-regex Thread
+
+# FUZZ_RUNS chooses among the runs that scripts/fuzz describes.
+fuzz:
+	$(call build,fuzz,$(BUILD_PACKAGES) clang libclang-rt-dev llvm,--target fuzzer make_seed)
+	scripts/fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 lint:
 	@scripts/need-packages $(BUILD_PACKAGES) clang-format clang-tidy

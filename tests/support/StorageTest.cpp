@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,6 +14,8 @@
 
 namespace Vosk::Dodivizod::Tests {
 namespace {
+
+constexpr const char* scratchVariable = "STORAGE_TEST_DIRECTORY";
 
 void Require(const Status& status) {
     if (status.IsFailure()) throw std::runtime_error(status.GetPrintString());
@@ -66,15 +69,33 @@ std::string OutputOf(const std::string& command) {
     return output;
 }
 
+void ExpectInFreshProcess(const std::function<void()>& body) {
+    const auto runAndExit = [&] {
+        body();
+        // The framework shows no failure of a child, only its standard error.
+        const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
+        for (int i = 0; i < result.total_part_count(); ++i) std::cerr << result.GetTestPartResult(i);
+        std::exit(result.Failed() ? EXIT_FAILURE : EXIT_SUCCESS);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runAndExit(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 ScratchTest::ScratchTest() {
-    std::string pattern = std::filesystem::temp_directory_path() / "storage-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("Cannot create " + pattern);
-    directory_ = pattern;
+    // A fresh process of the same test inherits the name, so that the parent's clean-up covers it.
+    if (const char* const inherited = std::getenv(scratchVariable)) {
+        directory_ = inherited;
+    } else {
+        directory_ = std::filesystem::temp_directory_path() / ("storage-test-" + WindowsUtil::MakeGuid().substr(1, 36));
+        std::filesystem::create_directories(directory_);
+        setenv(scratchVariable, directory_.c_str(), 1);
+    }
     StackTraceUtil::SetSink([this](const std::string& text) { printed_.push_back(text); });
 }
 
 ScratchTest::~ScratchTest() {
     StackTraceUtil::SetSink({});
+    unsetenv(scratchVariable);
     std::filesystem::remove_all(directory_);
 }
 

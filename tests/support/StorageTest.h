@@ -49,6 +49,9 @@ void ReplaceText(const Path& path, std::string_view from, std::string_view to);
 /// What a shell command prints.
 std::string OutputOf(const std::string& command);
 
+/// Runs `body` in a process that starts anew with the calling test, and expects it to pass and to exit normally.
+void ExpectInFreshProcess(const std::function<void()>& body);
+
 /// A test with a directory of its own, which collects what is printed in place of showing it.
 class ScratchTest : public testing::Test {
 protected:
