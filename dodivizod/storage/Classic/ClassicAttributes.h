@@ -28,6 +28,8 @@ public:
     void UpdateHeaderFromSurface(const DoubleMatrix2D* surface);
     void UpdateHeaderFromIntensity(const IntMatrix2D* intensity);
     void UpdateHeaderFromFrameBuffer(const FrameBuffer& frames);
+    /// Follows those, before any value is scaled: enters what the format derives from them.
+    virtual void CompleteUpdate() {}
 
 protected:
     ClassicAttributes(const Access& access, const HeaderTables& tables, std::size_t imageSize = classicImageSize);

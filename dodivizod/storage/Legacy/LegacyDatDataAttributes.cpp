@@ -40,7 +40,7 @@ std::optional<DataInfo> LegacyDatDataAttributes::GetDataInfo(std::string_view na
     return info;
 }
 
-void LegacyDatDataAttributes::UpdateBlockSizes() {
+void LegacyDatDataAttributes::CompleteUpdate() {
     PutExact("ac_n_bytes", static_cast<std::int64_t>(Describe(names::frameBuffer).fileDataSize));
     PutExact("cn_n_bytes", static_cast<std::int64_t>(Describe(names::surface).fileDataSize));
 }

@@ -14,7 +14,7 @@ public:
 
     std::optional<DataInfo> GetDataInfo(std::string_view name) const override;
     /// Enters the sizes of the two blocks, from the geometry that the header now has.
-    void UpdateBlockSizes();
+    void CompleteUpdate() override;
 
 private:
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) override;
