@@ -3,10 +3,12 @@
 #include <initializer_list>
 #include <new>
 
+#include "dodivizod/storage/Ascii/AsciiDataFiler.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
 #include "dodivizod/storage/Hdf5/LibrarySetup.h"
 #include "dodivizod/storage/Host.h"
 #include "dodivizod/storage/Legacy/LegacyDataFiler.h"
+#include "dodivizod/storage/Xyz/XyzDataFiler.h"
 
 namespace Vosk::Dodivizod::Storage {
 namespace {
@@ -29,6 +31,8 @@ struct FilerEntry {
 constexpr std::initializer_list<FilerEntry> filers = {
     {"HDF5", CreateFiler<Hdf5::Hdf5DataFiler>},
     {"Legacy", CreateFiler<Legacy::LegacyDataFiler>},
+    {"XYZ", CreateFiler<Xyz::XyzDataFiler>},
+    {"Ascii", CreateFiler<Ascii::AsciiDataFiler>},
 };
 
 enum class Reason { ProcessDetach, ProcessAttach };

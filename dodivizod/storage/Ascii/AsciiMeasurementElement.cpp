@@ -1,0 +1,77 @@
+#include "dodivizod/storage/Ascii/AsciiMeasurementElement.h"
+
+namespace Vosk::Dodivizod::Storage::Ascii {
+namespace {
+
+using Classic::HasCells;
+using Classic::noIntensity;
+
+/// Writes one block from the stream's position on.
+class BlockWriter {
+public:
+    explicit BlockWriter(OutputStream& out) : out_(out), start_(out.Position()) {}
+
+    /// Writes `rule` of each value of a matrix or a frame buffer.
+    template <class Data, class Rule>
+    void WriteValues(const Data& data, Rule rule) {
+        ForEachRow(data, [&](auto row) {
+            for (const auto value : row) WriteValue(rule(value));
+        });
+    }
+
+    /// Enters the block in the header and writes its closing line.
+    void WriteBlockEnd(AsciiDataAttributes& header, const Block& block) {
+        header.PutBlock(block, start_, out_.Position());
+        if (valuesInLine_ > 0) out_.Write(Classic::lineEnd);
+        out_.Write(Classic::closingLine);
+    }
+
+private:
+    static constexpr int valuesPerLine = 10;
+
+    void WriteValue(std::int32_t value) {
+        out_.WriteInteger(value);
+        out_.Write(" ");
+        if (++valuesInLine_ < valuesPerLine) return;
+        out_.Write(Classic::lineEnd);
+        valuesInLine_ = 0;
+    }
+
+    OutputStream& out_;
+    std::uint64_t start_;
+    int valuesInLine_ = 0;
+};
+
+}  // namespace
+
+void AsciiMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
+    read.FromText<std::int32_t>(HeightRule(read));
+}
+
+void AsciiMeasurementElement::ReadDataWindow(const ItemRead<IntMatrix2D>& read) const {
+    read.FromText<std::uint16_t>(
+        ScaleBelowLimit<std::uint16_t, std::int32_t>{noIntensity, read.scale, read.target.NoData()});
+}
+
+void AsciiMeasurementElement::ReadDataWindow(const ItemRead<FrameBuffer>& read) const {
+    // A value that the target's pixel cannot hold is saturated too, so that it does not wrap to a dark one.
+    const double firstTooLarge = (1 << 8 * read.target.GetBytesPerPixel()) / read.scale;
+    read.FromText<std::uint16_t>(
+        RaisePixel(read, static_cast<std::uint16_t>(std::min<double>(firstTooLarge, noIntensity))));
+}
+
+void AsciiMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStream& out) {
+    BlockWriter intensities(out);
+    if (HasCells(data.intensity)) intensities.WriteValues(*data.intensity, IntensityRule(*data.intensity));
+    if (HasCells(data.frameBuffer)) {
+        const int top = data.frameBuffer->GetMaxValue();
+        intensities.WriteValues(*data.frameBuffer, [top](int pixel) { return pixel < top ? pixel : noIntensity; });
+    }
+    intensities.WriteBlockEnd(Header(), intensityBlock);
+
+    BlockWriter counts(out);
+    if (HasCells(data.surface)) counts.WriteValues(*data.surface, CountRule(*data.surface));
+    counts.WriteBlockEnd(Header(), phaseBlock);
+}
+
+}  // namespace Vosk::Dodivizod::Storage::Ascii

@@ -1,0 +1,33 @@
+#include "dodivizod/storage/Classic/TextHeaderAttributes.h"
+
+#include "dodivizod/storage/Classic/DisplayAttributes.h"
+
+namespace Vosk::Dodivizod::Storage::Classic {
+namespace {
+
+constexpr std::size_t textImageSize = 4116;
+
+}  // namespace
+
+TextHeaderAttributes::TextHeaderAttributes(const Access& access, const HeaderTables& tables,
+                                           std::span<const TextFormat> versions)
+    : ClassicAttributes(access, tables, textImageSize), versions_(versions) {}
+
+HeaderTables TextHeaderAttributes::MakeTables(std::span<const TextFormat> versions,
+                                              std::span<const layout::Field> fields,
+                                              std::span<const layout::Display> displayNames) {
+    HeaderTables tables{MakeTextHeaderMap(versions.back()), FieldTable(CommonDisplayNames())};
+    tables.fields.AddAll(fields);
+    tables.displayNames.AddAll(displayNames);
+    return tables;
+}
+
+std::uint64_t TextHeaderAttributes::ReadHeader(const File& file, std::uint64_t offset) {
+    TextReader reader(file, offset);
+    ReadHeaderLines(reader, versions_, *this);
+    const std::uint64_t size = reader.Position() - offset;
+    FindBlocks(reader, file.Size());
+    return size;
+}
+
+}  // namespace Vosk::Dodivizod::Storage::Classic

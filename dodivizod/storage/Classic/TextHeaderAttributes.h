@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "dodivizod/storage/Classic/ClassicAttributes.h"
+#include "dodivizod/storage/Classic/TextHeaderLines.h"
+
+namespace Vosk::Dodivizod::Storage::Classic {
+
+/// The header of an XYZ or ASCII file. It is written once, in the format's last version, and never changed there.
+class TextHeaderAttributes : public ClassicAttributes {
+protected:
+    /// `versions` is a constant table.
+    TextHeaderAttributes(const Access& access, const HeaderTables& tables, std::span<const TextFormat> versions);
+
+    /// The tables of a format that has further fields and display names of its own. No line carries those fields; they
+    /// lie in the image's spare bytes, behind the classic fields.
+    static HeaderTables MakeTables(std::span<const TextFormat> versions, std::span<const layout::Field> fields,
+                                   std::span<const layout::Display> displayNames);
+
+    /// Enters where the values lie. `reader` stands behind the header.
+    virtual void FindBlocks(TextReader& reader, std::uint64_t fileSize) = 0;
+
+private:
+    std::uint64_t ReadHeader(const File& file, std::uint64_t offset) final;
+    std::string WriteHeader() const final { return FormatHeaderLines(versions_.back(), *this); }
+
+    std::span<const TextFormat> versions_;
+};
+
+}  // namespace Vosk::Dodivizod::Storage::Classic

@@ -1,0 +1,201 @@
+#include <cmath>
+
+#include "tests/support/Samples.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr double step = sampleFringe / 32768;
+/// The header holds the wavelength as a float.
+constexpr double floatError = 5000 * step * 1e-7;
+
+class Ascii : public StorageTest {
+protected:
+    static std::string BlocksIn(const Path& path) {
+        const std::string bytes = ReadBytes(path);
+        return bytes.substr(bytes.find("#\r\n") + 3);
+    }
+
+    /// Writes a whole file and answers what follows its header.
+    template <class Intensity>
+    std::string Written(const DoubleMatrix2D* surface, const Intensity* intensity) const {
+        const auto filer = Open("Ascii", Scratch(), DataFiler::Create);
+        MeasurementElement& element = NewMeasurement(*filer);
+        element.WriteMeasurement(surface, intensity, nullptr);
+        EXPECT_TRUE(Succeeded(element));
+        Close(*filer);
+        return BlocksIn(Scratch());
+    }
+};
+
+TEST_F(Ascii, FormatOneHasNoZoomLine) {
+    const auto filer = Open("Ascii", SamplePath("ascii-1.txt"));
+    MeasurementElement& element = MeasurementOf(*filer);
+    ExpectSampleFields(*element.GetAttributes(), "ascii-1.fields");
+    EXPECT_FALSE(element.HasIntensityData() || element.HasFrameBufferData());
+    EXPECT_TRUE(SameValues(ReadSurface("Ascii", SamplePath("ascii-1.txt")), SampleSurface(step), floatError));
+    std::array<std::uint32_t, 3> version{};
+    filer->GetVersion(version.data());
+    EXPECT_THAT(version, testing::ElementsAre(2, 0, 0));
+
+    const Path path = CopyOfSample("ascii-1.txt");
+    ReplaceText(path, "Format 1", "Format 2");
+    filer->Open(path.wstring(), DataFiler::ReadOnly);
+    EXPECT_TRUE(Failed(*filer, StatusCode::InvalidContent, "attr.zoom_descr"));
+}
+
+TEST_F(Ascii, EveryItemReadsWholeAndInWindows) {
+    const auto filer = Open("Ascii", SamplePath("ascii-2-frames.txt"));
+    MeasurementElement& element = MeasurementOf(*filer);
+    for (const Window2D& window : {sampleWindow, Window2D(4, 6, 3, 2), Window2D(0, 9, 99, 5), Window2D(8, 0, 7, 9)}) {
+        DoubleMatrix2D surface;
+        element.ReadSurface(surface, &window);
+        EXPECT_TRUE(SameValues(surface, SampleSurface(step), floatError, &window));
+        IntMatrix2D intensity;
+        element.ReadIntensity(intensity, &window);
+        EXPECT_TRUE(SameValues(intensity, SampleIntensity(12), &window));
+        for (const int bits : {12, 16}) {
+            FrameBuffer frames;
+            element.ReadFrameBuffer("FrameBuffer", frames, static_cast<ElementRes>(bits), &window);
+            EXPECT_TRUE(SameFrames(frames, SampleFrames(bits), &window));
+        }
+    }
+}
+
+TEST_F(Ascii, ACopyInMetresHasTheSameBlocks) {
+    const Path sample = SamplePath("ascii-2-frames.txt");
+    const DoubleMatrix2D surface = ReadSurface("Ascii", sample);
+    const FrameBuffer frames = SampleFrames(12);
+    EXPECT_EQ(Written(&surface, &frames), BlocksIn(sample));
+    EXPECT_THAT(ReadBytes(Scratch()), HasSubstr("\r\n5 3 7 6 3 4095\r\n5 3 7 6\r\n"));
+    EXPECT_THAT(Printed(), testing::IsEmpty());
+}
+
+TEST_F(Ascii, CopiesLoseNoCount) {
+    for (const double wavelength : {4.05e-7, 5.32e-7, 6.328e-7, 1.064e-6}) {
+        DoubleMatrix2D surface =
+            MakeSurface({0, 0, 100, 100}, [](int row, int column) { return 1e-5 * std::sin(row * 100 + column); });
+        surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Meters, wavelength, 0.5, 1.1));
+        const std::string blocks = Written(&surface, noIntensity);
+        surface = ReadSurface("Ascii", Scratch());
+        EXPECT_TRUE(Written(&surface, noIntensity) == blocks) << wavelength;
+    }
+}
+
+TEST_F(Ascii, ValuesAreCutTowardZeroAndHolesGetTheirCodes) {
+    // In counts, at a wavelength that keeps its value in the header.
+    DoubleMatrix2D surface(1, 2, 4, 1);
+    surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Fringes, 0.25));
+    std::ranges::copy(std::array<double, 4>{2.9 / 32768, -2.9 / 32768, NAN, 1.0}, surface[0]);
+    IntMatrix2D intensity(3, 4, 3, 1);
+    std::ranges::copy(std::array{40000, intensity.NoData(), 0}, intensity[0]);
+    EXPECT_EQ(Written(&surface, &intensity), "40000 65535 0 \r\n#\r\n2 -2 2147483640 32768 \r\n#\r\n");
+    EXPECT_THAT(ReadBytes(Scratch()), HasSubstr("\r\n4 3 3 1 1 -2\r\n"));
+
+    IntMatrix2D read;
+    MeasurementOf(*Open("Ascii", Scratch())).ReadIntensity(read, nullptr);
+    EXPECT_TRUE(SameValues(read, intensity));
+}
+
+TEST_F(Ascii, HeightsReadBackWithinACountAlthoughTheHeaderKeepsSixDigits) {
+    const double wavelength = 6.3281649e-7, scaleFactor = 0.10000049, obliquity = 1.0000049;
+    const double count = wavelength * scaleFactor * obliquity / 32768;
+    DoubleMatrix2D surface = SampleSurface(4e5 * count);
+    surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Meters, wavelength, scaleFactor, obliquity));
+    WriteSurface("Ascii", Scratch(), surface);
+    EXPECT_THAT(ReadBytes(Scratch()), HasSubstr("\r\n0 0.1 6.32816e-07 0 1 0 "));
+    EXPECT_TRUE(SameValues(ReadSurface("Ascii", Scratch()), surface, count));
+}
+
+TEST_F(Ascii, AClosingLineAlwaysStandsAlone) {
+    const FrameBuffer twoHalfLines = SampleFrames(8, 2, {0, 0, 5, 1});
+    EXPECT_EQ(Written(nullptr, &twoHalfLines), "0 1 2 3 4 50 51 52 53 54 \r\n#\r\n#\r\n");
+
+    const DoubleMatrix2D noCells(0, 0, 0, 3);
+    const IntMatrix2D noPixels(0, 0, 3, 0);
+    EXPECT_EQ(Written(&noCells, &noPixels), "#\r\n#\r\n");
+    const auto filer = Open("Ascii", Scratch());
+    EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData() || MeasurementOf(*filer).HasIntensityData());
+}
+
+TEST_F(Ascii, AnElementWithoutDataLeavesNothing) {
+    const auto filer = Open("Ascii", Scratch(), DataFiler::Create);
+    NewMeasurement(*filer).GetAttributes()->SetAttribute("Comment", "alone");
+    Close(*filer);
+    EXPECT_EQ(ReadBytes(Scratch()), "");
+}
+
+TEST_F(Ascii, FramesKeepTheirSaturatedPixelsAndTheirDepth) {
+    for (const int bits : {8, 10, 16}) {
+        FrameBuffer written = SampleFrames(bits, 2, {0, 0, 1, 1});
+        written.GetFrame<std::uint8_t>(1, written).SetAll(255);
+        written.GetFrame<std::uint16_t>(1, written).SetAll(static_cast<std::uint16_t>(written.GetMaxValue()));
+        EXPECT_EQ(Written(nullptr, &written), "0 65535 \r\n#\r\n#\r\n");
+        // No eight bits hold this one.
+        if (bits == 8) ReplaceText(Scratch(), "65535", "256");
+
+        const auto filer = Open("Ascii", Scratch());
+        FrameBuffer read;
+        MeasurementOf(*filer).ReadFrameBuffer(read, nullptr);
+        EXPECT_TRUE(SameFrames(read, written));
+        MetaDataNode* fact = filer->GetMetaDataRoot();
+        for (const char* const link : {"Measurement", "FrameBuffer", "Memory Data Size"})
+            fact = fact->GetLink(link)->GetTargetNode();
+        EXPECT_EQ(fact->GetName(), bits == 8 ? "2" : "4");
+    }
+}
+
+TEST_F(Ascii, TheBlocksPlacesAreAttributes) {
+    const auto places = [](MeasurementElement& element) {
+        std::vector<std::uint64_t> values;
+        for (const char* const name : {"_IntensityOffset", "_IntensitySize", "_PhaseOffset", "_PhaseSize"})
+            values.push_back(element.GetAttributes()->GetAttribute(name, std::uint64_t{99}));
+        return values;
+    };
+    const DoubleMatrix2D surface = MakeSurface({0, 0, 5, 5}, [](int, int) { return 0.0; });
+    const auto filer = Open("Ascii", Scratch(), DataFiler::Create);
+    MeasurementElement& element = NewMeasurement(*filer);
+    element.WriteMeasurement(&surface, noIntensity, nullptr);
+    const std::size_t start = ReadBytes(Scratch()).find('#') + 3;
+    EXPECT_THAT(places(element), testing::ElementsAre(start, 0, start + 3, 54));
+    Close(*filer);
+    // The scan counts the end of a last line that is not full.
+    EXPECT_THAT(places(MeasurementOf(*Open("Ascii", Scratch()))), testing::ElementsAre(start, 0, start + 3, 56));
+}
+
+TEST_F(Ascii, ADamagedBlockFailsItsRead) {
+    const struct {
+        const char *from, *to;
+        int atOpen, surface, frames;
+    } cases[] = {
+        {"4315 4278 \r\n#", "4315 4278 \r\n# ", StatusCode::ShortRead, StatusCode::NoSuchItem, StatusCode::NoSuchItem},
+        {"4315 4278", "4315", 0, StatusCode::ReadFailed, 0},
+        {"-537", "abc", 0, StatusCode::ReadFailed, 0},
+        {"-537", "-5.37", 0, StatusCode::ReadFailed, 0},
+        {"-537", "2147483648", 0, StatusCode::ReadFailed, 0},
+        {"2480 2496", "2480 65536", 0, 0, StatusCode::ReadFailed},
+        {"2480 2496", "2480", 0, 0, StatusCode::ReadFailed},
+        {"5 3 7 6 3 4095\r\n5 3 7 6", "5 3 32767 32767 32767 4095\r\n5 3 32767 32767", 0, StatusCode::ShortRead,
+         StatusCode::ShortRead},
+    };
+    for (const auto& damage : cases) {
+        SCOPED_TRACE(damage.to);
+        const Path path = CopyOfSample("ascii-2-frames.txt");
+        ReplaceText(path, damage.from, damage.to);
+        const auto filer = NewFiler("Ascii");
+        filer->Open(path.wstring(), DataFiler::ReadOnly);
+        EXPECT_TRUE(Failed(*filer, damage.atOpen));
+        MeasurementElement& element = MeasurementOf(*filer);
+        DoubleMatrix2D surface;
+        element.ReadSurface(surface, nullptr);
+        EXPECT_TRUE(Failed(element, damage.surface));
+        FrameBuffer frames;
+        element.ReadFrameBuffer(frames, nullptr);
+        EXPECT_TRUE(Failed(element, damage.frames));
+    }
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
