@@ -11,11 +11,6 @@ constexpr int heightDigits = 8;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-[[noreturn]] void RefusePoint(const TextReader& reader) {
-    throw Failure(StatusCode::InvalidContent,
-                  "The point list is damaged or ends early at offset " + std::to_string(reader.Position()));
-}
-
 /// Passes line ends; false at the closing line.
 bool FindPoint(TextReader& reader) {
     std::string_view text = reader.Lookahead();
@@ -23,38 +18,60 @@ bool FindPoint(TextReader& reader) {
     return !text.starts_with(Classic::closingMark);
 }
 
-int ReadCoordinate(TextReader& reader) {
-    const std::optional<int> coordinate = reader.TryReadNumber<int>();
-    if (!coordinate) RefusePoint(reader);
-    return *coordinate;
-}
+/// Takes the fields of one point off the reader. Each fails with `InvalidContent`.
+class PointFields {
+public:
+    explicit PointFields(TextReader& reader)
+        : reader_(reader), text_(reader.Lookahead().substr(0, TextReader::longestLine)), size_(text_.size()) {}
 
-/// NaN for no data. The line must end behind it, since a number that was cut short is still a number.
-double ReadHeight(TextReader& reader) {
-    reader.SkipWhitespace();
-    const std::string_view text = reader.Lookahead().substr(0, TextReader::longestLine);
-    std::string_view rest = text;
-    const std::optional<double> height = ConsumeNumber<double>(rest);
-    if (!height) {
-        if (!EqualsIgnoringCase(rest.substr(0, noDataText.size()), noDataText)) RefusePoint(reader);
-        rest.remove_prefix(noDataText.size());
+    std::int64_t Coordinate() {
+        const std::optional<int> coordinate = ConsumeNumber<int>(text_);
+        if (!coordinate || text_.empty() || !IsSpace(text_.front())) Refuse();
+        text_.remove_prefix(1);
+        return *coordinate;
     }
-    while (!rest.empty() && !IsLineEnd(rest.front()) && IsSpace(rest.front())) rest.remove_prefix(1);
-    if (rest.empty() || !IsLineEnd(rest.front())) RefusePoint(reader);
-    reader.Advance(text.size() - rest.size() + 1);
-    return height.value_or(std::numeric_limits<double>::quiet_NaN());
-}
+
+    /// NaN for no data.
+    double Height() {
+        if (const std::optional<double> height = ConsumeNumber<double>(text_)) return *height;
+        text_ = TrimLeadingWhitespace(text_);
+        if (!EqualsIgnoringCase(text_.substr(0, noDataText.size()), noDataText)) Refuse();
+        text_.remove_prefix(noDataText.size());
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    /// A height that was cut short is still a number, so only its line's end makes it valid.
+    void LineEnd() {
+        for (; text_.empty() || !IsLineEnd(text_.front()); text_.remove_prefix(1)) {
+            if (text_.empty() || !IsSpace(text_.front())) Refuse();
+        }
+        reader_.Advance(size_ - text_.size() + 1);
+    }
+
+private:
+    [[noreturn]] void Refuse() const {
+        throw Failure(StatusCode::InvalidContent,
+                      "The point list is damaged or ends early at offset " + std::to_string(reader_.Position()));
+    }
+
+    TextReader& reader_;
+    std::string_view text_;
+    std::size_t size_;
+};
 
 }  // namespace
 
-void XyzMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
+// Flattened, since calls into the number parser would cost more than the parsing.
+[[gnu::flatten]] void XyzMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
     DoubleMatrix2D& surface = read.target;
     surface.SetAll(surface.NoData());
     TextReader reader(read.file, read.info.dataPosition);
     while (FindPoint(reader)) {
-        const std::int64_t column = std::int64_t{ReadCoordinate(reader)} - surface.ColumnStart();
-        const std::int64_t row = std::int64_t{ReadCoordinate(reader)} - surface.RowStart();
-        const double height = ReadHeight(reader) * read.scale;
+        PointFields point(reader);
+        const std::int64_t column = point.Coordinate() - surface.ColumnStart();
+        const std::int64_t row = point.Coordinate() - surface.RowStart();
+        const double height = point.Height() * read.scale;
+        point.LineEnd();
         if (column >= 0 && column < surface.Width() && row >= 0 && row < surface.Height())
             surface[row][column] = surface.IsDataValid(height) ? height : surface.NoData();
     }
