@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "dodivizod/storage/Classic/ClassicFields.h"
 #include "dodivizod/storage/CustomAttributes.h"
 #include "dodivizod/storage/Strings.h"
 #include "dodivizod/storage/TimeStamp.h"
@@ -57,10 +58,6 @@ void SetVersion(Header& header, std::string_view fields, const AttributeValue& v
         text = number && text.starts_with('.') ? text.substr(1) : "";
     }
 }
-
-// A serial number that outgrew its 16-bit field has a second, wider one. The text formats fill both.
-constexpr std::string_view shortSerial = "attr.sys_serial";
-constexpr std::string_view longSerial = "attr.sys_serial2";
 
 AttributeValue GetSerialNumber(const Header& header, std::string_view /*fields*/) {
     const auto low = header.Get<std::uint16_t>(shortSerial);

@@ -12,10 +12,6 @@ namespace {
 
 using Header = FixedHeaderDataAttributes;
 
-// One number of the text stands for both.
-constexpr std::string_view shortSerial = "attr.sys_serial";
-constexpr std::string_view longSerial = "attr.sys_serial2";
-
 /// Values with a blank between them, each written as its field's type demands. A text is the last of its line.
 struct Line {
     std::array<std::string_view, 10> names;
