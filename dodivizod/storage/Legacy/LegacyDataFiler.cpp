@@ -1,5 +1,6 @@
 #include "dodivizod/storage/Legacy/LegacyDataFiler.h"
 
+#include "dodivizod/storage/Legacy/LegacyAcquisitionElement.h"
 #include "dodivizod/storage/Legacy/LegacyMeasurementElement.h"
 #include "dodivizod/storage/Legacy/MagicNumber.h"
 
@@ -31,6 +32,8 @@ std::unique_ptr<DataElementBase> LegacyDataFiler::NewDataElement(const std::stri
                                                                  const std::string& subType) {
     if (elementType == Category::Measurement)
         return std::make_unique<LegacyMeasurementElement>(*this, name, groupNumber);
+    if (elementType == Category::Acquisition)
+        return std::make_unique<LegacyAcquisitionElement>(*this, name, groupNumber);
     return FixedHeaderDataFiler::NewDataElement(name, groupNumber, elementType, subType);
 }
 
