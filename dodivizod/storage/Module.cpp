@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "dodivizod/storage/AdePhaseShift/AdePhaseShiftDataFiler.h"
 #include "dodivizod/storage/Ascii/AsciiDataFiler.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
 #include "dodivizod/storage/Hdf5/LibrarySetup.h"
@@ -31,6 +32,7 @@ struct FilerEntry {
 constexpr std::initializer_list<FilerEntry> filers = {
     {"HDF5", CreateFiler<Hdf5::Hdf5DataFiler>},
     {"Legacy", CreateFiler<Legacy::LegacyDataFiler>},
+    {"AdePhaseShift", CreateFiler<AdePhaseShift::AdePhaseShiftDataFiler>},
     {"XYZ", CreateFiler<Xyz::XyzDataFiler>},
     {"Ascii", CreateFiler<Ascii::AsciiDataFiler>},
 };

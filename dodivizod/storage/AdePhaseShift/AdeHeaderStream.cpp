@@ -1,0 +1,190 @@
+#include "dodivizod/storage/AdePhaseShift/AdeHeaderStream.h"
+
+#include <algorithm>
+#include <array>
+
+#include "dodivizod/storage/AdePhaseShift/AdeRecords.h"
+#include "dodivizod/storage/ByteOrder.h"
+
+namespace Vosk::Dodivizod::Storage::AdePhaseShift {
+namespace {
+
+/// The name of a place in the header, for a failure's message.
+using Place = const std::string&;
+
+std::string PlaceOf(int tag, std::string_view part) {
+    // Hosts know the label's message with its second dot.
+    return "ReferenceTag" + std::to_string(tag) + (part == "dimLabel" ? ".." : ".") + std::string(part);
+}
+
+void Require(bool sound, Place place) {
+    if (!sound) throw Failure(StatusCode::ReadFailed, place);
+}
+
+/// Moves a record's fields in the direction of `stream`, a reader or a writer.
+template <class Stream>
+void TransferFields(Stream& stream, const Record& record) {
+    for (const RecordField& field : record.fields) {
+        const std::string name(field.name);
+        const std::string place = PlaceOf(record.tag, name);
+        switch (field.kind) {
+            case RecordField::Int8: stream.template Number<std::int8_t>(name, place); break;
+            case RecordField::Int16: stream.template Number<std::int16_t>(name, place); break;
+            case RecordField::Float: stream.template Number<float>(name, place); break;
+            case RecordField::CountedText: stream.CountedText(name, place); break;
+            case RecordField::FixedText: stream.FixedText(name, static_cast<std::size_t>(field.capacity), place); break;
+            case RecordField::Fiducials: {
+                const int count = stream.template Number<std::int16_t>(name + ".count", place + " count");
+                Require(count <= field.capacity, place + " count");
+                if (count < 1) break;
+                stream.template Number<std::int16_t>(name + ".autoPositioning", place + " autoPositioning");
+                for (int i = 0; i < count; ++i)
+                    stream.template Number<float>(FiducialField(name, 'x', i), place + " X values");
+                for (int i = 0; i < count; ++i)
+                    stream.template Number<float>(FiducialField(name, 'y', i), place + " Y values");
+            }
+        }
+    }
+}
+
+class RecordReader {
+public:
+    RecordReader(FixedHeaderDataAttributes& header, const File& file, std::uint64_t offset)
+        : header_(header), file_(file), position_(offset) {}
+
+    std::uint64_t Position() const { return position_; }
+
+    void ReadRecord(const Record& record) {
+        Expect(record.tag, PlaceOf(record.tag, "referenceTag"));
+        const std::uint64_t end = record.kind == Record::Extensible ? ReadPayloadEnd(record.tag, record.tag) : 0;
+        TransferFields(*this, record);
+        // The known fields are there even when the size leaves them no room.
+        position_ = std::max(position_, end);
+    }
+
+    void SkipToEndTag() {
+        // An unknown record has no name, so its messages borrow those of two known ones.
+        const std::string place = PlaceOf(endTag, "referenceTag");
+        while (Read<std::int16_t>(place) != endTag) position_ = ReadPayloadEnd(1102, 1251);
+    }
+
+    template <class T>
+    T Number(std::string_view field, Place place) {
+        const T value = Read<T>(place);
+        header_.Put(field, value);
+        return value;
+    }
+
+    void CountedText(std::string_view field, Place place) {
+        FixedText(field, Read<std::uint8_t>(place + " length"), place + " value");
+    }
+
+    /// The field cuts a text that is too long for it.
+    void FixedText(std::string_view field, std::size_t length, Place place) {
+        std::string text(length, '\0');
+        ReadBytes(std::as_writable_bytes(std::span(text)), place);
+        header_.Put(field, text);
+    }
+
+private:
+    std::uint64_t ReadPayloadEnd(int tagOfMark, int tagOfSize) {
+        Expect(tagMark, PlaceOf(tagOfMark, "tagMark"));
+        const std::string place = PlaceOf(tagOfSize, "tagSize");
+        const auto size = Read<std::int16_t>(place);
+        Require(size >= 0, place + " value");
+        return position_ + static_cast<std::uint64_t>(size);
+    }
+
+    template <class T>
+    void Expect(T value, Place place) {
+        Require(Read<T>(place) == value, place + " value");
+    }
+
+    template <class T>
+    T Read(Place place) {
+        std::array<std::byte, sizeof(T)> bytes{};
+        ReadBytes(bytes, place);
+        return Load<T>(bytes.data());
+    }
+
+    void ReadBytes(std::span<std::byte> bytes, Place place) {
+        Require(file_.ReadSome(position_, bytes) == bytes.size(), place);
+        position_ += bytes.size();
+    }
+
+    FixedHeaderDataAttributes& header_;
+    const File& file_;
+    std::uint64_t position_;
+};
+
+class RecordWriter {
+public:
+    explicit RecordWriter(const FixedHeaderDataAttributes& header) : header_(header) {}
+
+    const std::string& Bytes() const { return bytes_; }
+
+    void WriteRecord(const Record& record) {
+        RecordWriter payload(header_);
+        TransferFields(payload, record);
+        Write(record.tag);
+        if (record.kind == Record::Extensible) {
+            Write(tagMark);
+            Write(static_cast<std::int16_t>(payload.bytes_.size()));
+        }
+        bytes_ += payload.bytes_;
+    }
+
+    template <class T>
+    T Number(std::string_view field, Place /*place*/) {
+        const T value = header_.Get<T>(field);
+        Write(value);
+        return value;
+    }
+
+    void CountedText(std::string_view field, Place /*place*/) {
+        const auto text = header_.Get<std::string>(field);
+        Write(static_cast<std::uint8_t>(text.size()));
+        bytes_ += text;
+    }
+
+    void FixedText(std::string_view field, std::size_t length, Place /*place*/) {
+        auto text = header_.Get<std::string>(field);
+        text.resize(length);
+        bytes_ += text;
+    }
+
+    template <class T>
+    void Write(T value) {
+        std::array<std::byte, sizeof(T)> bytes{};
+        Store(bytes.data(), value);
+        bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+private:
+    const FixedHeaderDataAttributes& header_;
+    std::string bytes_;
+};
+
+}  // namespace
+
+std::uint64_t ReadAdeHeader(FixedHeaderDataAttributes& header, const File& file, std::uint64_t offset) {
+    RecordReader reader(header, file, offset);
+    if (offset == 0) {
+        Require(IsKnownId(reader.Number<std::int16_t>("id", "id")), "id value");
+    } else {
+        header.Put("id", 0);
+    }
+    for (const Record& record : AdeRecords()) reader.ReadRecord(record);
+    reader.SkipToEndTag();
+    return reader.Position() - offset;
+}
+
+std::string WriteAdeHeader(const FixedHeaderDataAttributes& header, std::uint64_t offset) {
+    RecordWriter writer(header);
+    if (offset == 0) Require(IsKnownId(writer.Number<std::int16_t>("id", "id")), "id value");
+    for (const Record& record : AdeRecords()) writer.WriteRecord(record);
+    writer.Write(endTag);
+    return writer.Bytes();
+}
+
+}  // namespace Vosk::Dodivizod::Storage::AdePhaseShift

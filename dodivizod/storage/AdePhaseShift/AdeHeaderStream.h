@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dodivizod/storage/FixedHeaderDataAttributes.h"
+
+// Between a header's fields and its tagged records. A header at offset 0 has the file's id before its records. A
+// record that cannot be read or written fails with `ReadFailed`, and the message names the place, such as
+// "ReferenceTag101.wedge".
+namespace Vosk::Dodivizod::Storage::AdePhaseShift {
+
+/// Fills a new header from the records at `offset`, and answers the bytes that they take.
+std::uint64_t ReadAdeHeader(FixedHeaderDataAttributes& header, const File& file, std::uint64_t offset);
+
+/// The bytes of a header that will stand at `offset`.
+std::string WriteAdeHeader(const FixedHeaderDataAttributes& header, std::uint64_t offset);
+
+}  // namespace Vosk::Dodivizod::Storage::AdePhaseShift
