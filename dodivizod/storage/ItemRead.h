@@ -25,8 +25,7 @@ public:
 
     template <class T, class Rule>
     void ReadValues(std::span<T> values, Rule rule) {
-        constexpr bool sameBytes = std::is_same_v<T, Stored> && (sizeof(T) == 1 || Order == std::endian::native);
-        if constexpr (sameBytes && std::is_same_v<Rule, Unchanged>) {
+        if constexpr (keepsBytes<T, Stored, Order, Rule>) {
             file_.Read(offset_, std::as_writable_bytes(values));
             SkipValues(values.size());
         } else {

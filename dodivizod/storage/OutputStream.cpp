@@ -27,9 +27,14 @@ std::string FormatFixed(double value, int decimals) { return Format(value, std::
 
 void OutputStream::Flush() {
     if (used_ == 0) return;
-    RequireWithinLimit(Position());
-    file_.Write(flushed_, std::as_bytes(std::span(buffer_.get(), used_)));
-    flushed_ += std::exchange(used_, 0);
+    WriteToFile(std::as_bytes(std::span(buffer_.get(), used_)));
+    used_ = 0;
+}
+
+void OutputStream::WriteToFile(std::span<const std::byte> bytes) {
+    RequireWithinLimit(flushed_ + bytes.size());
+    file_.Write(flushed_, bytes);
+    flushed_ += bytes.size();
 }
 
 void OutputStream::WriteInteger(std::int64_t value, int width) {

@@ -36,6 +36,12 @@ public:
     /// Stores `rule(value)` for each value as a `Stored` in the byte order `Order`.
     template <class Stored, std::endian Order, class T, class Rule>
     void WriteValues(std::span<const T> values, Rule rule) {
+        if constexpr (keepsBytes<T, Stored, Order, Rule>) {
+            if (values.size_bytes() >= capacity) {
+                Flush();
+                return WriteToFile(std::as_bytes(values));
+            }
+        }
         while (!values.empty()) {
             auto* const bytes = reinterpret_cast<std::byte*>(Reserve(sizeof(Stored)));
             const std::size_t count = std::min(values.size(), (capacity - used_) / sizeof(Stored));
@@ -68,6 +74,7 @@ private:
         Commit(std::to_chars(first, first + longestNumber, arguments...).ptr);
     }
 
+    void WriteToFile(std::span<const std::byte> bytes);
     char* Reserve(std::size_t size) {
         if (size > capacity - used_) Flush();
         return buffer_.get() + used_;
@@ -80,29 +87,39 @@ private:
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
 };
 
-/// Calls `write` with each row of a matrix, as a span.
+/// Calls `write` with a matrix, unless it is empty.
 template <class T, class Write>
-void ForEachRow(const DataWindow2D<T>& window, Write&& write) {
-    if (window.IsEmpty()) return;
-    for (int row = 0; row < window.Height(); ++row) write(window.Row(row));
+void ForEachWindow(const DataWindow2D<T>& window, Write&& write) {
+    if (!window.IsEmpty()) write(window);
 }
 
-/// Likewise for each row of each frame, over the buffer's own window; `write` must take both pixel widths.
+/// Likewise with each frame, over the buffer's own window; `write` must take both pixel widths.
 template <class Write>
-void ForEachRow(const FrameBuffer& frames, Write&& write) {
+void ForEachWindow(const FrameBuffer& frames, Write&& write) {
     for (int index = 0; index < frames.GetNumberOfFrames(); ++index) {
         if (frames.GetBytesPerPixel() == 1) {
-            ForEachRow(frames.GetFrame<std::uint8_t>(index, frames), write);
+            ForEachWindow(frames.GetFrame<std::uint8_t>(index, frames), write);
         } else {
-            ForEachRow(frames.GetFrame<std::uint16_t>(index, frames), write);
+            ForEachWindow(frames.GetFrame<std::uint16_t>(index, frames), write);
         }
     }
+}
+
+/// Calls `write` with each row of a matrix or of a buffer's frames, as a span.
+template <class Data, class Write>
+void ForEachRow(const Data& data, Write&& write) {
+    ForEachWindow(data, [&](const auto& window) {
+        for (int row = 0; row < window.Height(); ++row) write(window.Row(row));
+    });
 }
 
 /// Writes a matrix or a frame buffer as one binary block.
 template <class Stored, std::endian Order, class Data, class Rule = Unchanged>
 void WriteBinaryBlock(OutputStream& out, const Data& data, Rule rule = {}) {
-    ForEachRow(data, [&](auto row) { out.WriteValues<Stored, Order>(row, rule); });
+    const auto write = [&](auto values) { out.WriteValues<Stored, Order>(values, rule); };
+    ForEachWindow(data, [&](const auto& window) {
+        window.IsContiguous() ? write(std::span(window[0], window.CellCount())) : ForEachRow(window, write);
+    });
 }
 
 }  // namespace Vosk::Dodivizod::Storage

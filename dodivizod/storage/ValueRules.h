@@ -1,9 +1,11 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "dodivizod/storage/AttributeValue.h"
 
@@ -17,6 +19,11 @@ struct Unchanged {
         return value;
     }
 };
+
+/// Whether the host's values under `Rule` are the file's bytes, so that they need no buffer in between.
+template <class Host, class Stored, std::endian Order, class Rule>
+inline constexpr bool keepsBytes = std::is_same_v<Rule, Unchanged>&& std::is_same_v<Host, Stored> &&
+                                   (sizeof(Host) == 1 || Order == std::endian::native);
 
 /// From the file: a value below the limit is scaled, and cut toward zero for an integer matrix; the limit and all
 /// above it mean no data.

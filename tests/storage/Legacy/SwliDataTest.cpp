@@ -126,6 +126,23 @@ TEST_F(SwliData, WritingASamplesItemsIntoItsHeaderGivesTheSample) {
     }
 }
 
+TEST_F(SwliData, FramesLargerThanTheWriteBufferKeepTheirPlace) {
+    // Only the first window lies on the grid, so that its rows follow each other in memory.
+    for (const Window2D window : {Window2D(0, 0, 512, 512), Window2D(1, 1, 513, 511)}) {
+        const FrameBuffer frames = SampleFrames(12, 2, window);
+        const IntMatrix2D behind = Counts(7, window);
+        const auto filer = Open("Legacy", Scratch(), DataFiler::Create);
+        NewAcquisition(*filer).WriteAcquisition({&frames, &behind});
+        Close(*filer);
+
+        const auto reader = Open("Legacy", Scratch());
+        FrameBuffer read;
+        AcquisitionOf(*reader).ReadFrameBuffer(read, nullptr);
+        EXPECT_TRUE(SameFrames(read, frames));
+        EXPECT_TRUE(SameValues(Map(AcquisitionOf(*reader), "Peak Frame"), behind));
+    }
+}
+
 TEST_F(SwliData, FurtherWritesAppendInAnyOrderAndKeepWhatIsThere) {
     FrameBuffer frames = SampleFrames(12);
     frames.SetScanDirection(ScanDirection::TopDown);
