@@ -1,5 +1,7 @@
 #include "dodivizod/storage/Strings.h"
 
+#include <algorithm>
+
 #include "dodivizod/storage/Failure.h"
 
 namespace Vosk::Dodivizod::Storage {
@@ -19,6 +21,14 @@ std::wstring ToWideString(std::string_view text) {
 std::string_view TrimWhitespace(std::string_view text) {
     while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
     return TrimLeadingWhitespace(text);
+}
+
+std::string_view ConsumeWord(std::string_view& text, std::size_t limit) {
+    text = TrimLeadingWhitespace(text);
+    const std::string_view start = text.substr(0, limit);
+    const std::string_view word(start.begin(), std::ranges::find_if(start, IsSpace));
+    text.remove_prefix(word.size());
+    return word;
 }
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -19,12 +19,22 @@ std::wstring ToWideString(std::string_view text);
 
 /// White space as the "C" locale has it.
 constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 constexpr std::string_view TrimLeadingWhitespace(std::string_view text) {
     while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
     return text;
 }
 std::string_view TrimWhitespace(std::string_view text);
+
+/// Takes a word, or its first `limit` characters, and any white space before it off the front of `text`.
+std::string_view ConsumeWord(std::string_view& text, std::size_t limit = std::string_view::npos);
+
+/// Whether `text` is an "x" and then a magnitude without a sign.
+constexpr bool StartsHexadecimalDigits(std::string_view text) {
+    return text.size() > 1 && (text[0] == 'x' || text[0] == 'X') &&
+           std::string_view(".0123456789abcdefABCDEF").find(text[1]) != std::string_view::npos;
+}
 
 /// Takes a number, with any white space and sign before it, off the front of `text`. Nothing, and
 /// `text` unchanged, when there is none or it does not fit `T`. No locale has a say.
@@ -38,7 +48,8 @@ std::optional<T> ConsumeNumber(std::string_view& text) {
     if (parsed.ec != std::errc()) return std::nullopt;
     if constexpr (std::is_floating_point_v<T>) {
         // The zero of a hexadecimal number's "0x" has been read, with the number's sign.
-        if (value == 0 && last - parsed.ptr > 1 && (*parsed.ptr == 'x' || *parsed.ptr == 'X')) {
+        const std::string_view read(rest.data(), parsed.ptr);
+        if ((read == "0" || read == "-0") && StartsHexadecimalDigits({parsed.ptr, last})) {
             T magnitude{};
             const auto hexadecimal = std::from_chars(parsed.ptr + 1, last, magnitude, std::chars_format::hex);
             if (hexadecimal.ec == std::errc()) parsed = hexadecimal;

@@ -4,16 +4,6 @@
 #include <cstring>
 
 namespace Vosk::Dodivizod::Storage {
-namespace {
-
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-template <class Predicate>
-std::string_view PrefixUntil(std::string_view text, Predicate stops) {
-    return {text.begin(), std::ranges::find_if(text, stops)};
-}
-
-}  // namespace
 
 void TextReader::Refill() {
     const std::size_t kept = pending_.size();
@@ -28,7 +18,7 @@ void TextReader::Refill() {
 template <class Take>
 bool TextReader::ConsumeLine(Take take) {
     for (std::string_view text = Lookahead(); !text.empty(); text = Lookahead()) {
-        const std::string_view piece = PrefixUntil(text, IsLineEnd);
+        const std::string_view piece(text.begin(), std::ranges::find_if(text, IsLineEnd));
         take(piece);
         Advance(piece.size());
         if (piece.size() < text.size()) {
@@ -71,9 +61,8 @@ std::optional<std::uint64_t> TextReader::FindMarkLine(char mark) {
 
 std::string TextReader::ReadWord() {
     SkipWhitespace();
-    std::string word(PrefixUntil(Lookahead().substr(0, longestLine), IsSpace));
-    Advance(word.size());
-    return word;
+    Lookahead();
+    return std::string(ConsumeWord(pending_, longestLine));
 }
 
 void TextReader::RefuseWord() {

@@ -59,25 +59,45 @@ public:
     /// it lets the sign of one integer end the one before.
     template <class T>
     std::optional<T> TryReadNumber() {
-        if (!SkipWhitespace()) return std::nullopt;
-        std::string_view rest = Lookahead();
-        const std::optional<T> number = ConsumeNumber<T>(rest);
-        const bool ended = rest.empty() ? exhausted_
-                                        : IsSpace(rest.front()) ||
-                                              (std::is_integral_v<T> && (rest.front() == '-' || rest.front() == '+'));
-        if (!number || !ended) return std::nullopt;
-        pending_ = rest;
-        return number;
+        T number{};
+        return TakePlainNumber(number) || TakeAnyNumber(number) ? std::optional(number) : std::nullopt;
     }
     /// Fails with `ShortRead` at the end of the file and with `ReadFailed` for any other word.
     template <class T>
     T ReadNumber() {
-        if (const std::optional<T> number = TryReadNumber<T>()) return *number;
-        RefuseWord();
+        T number{};
+        if (!TakePlainNumber(number) && !TakeAnyNumber(number)) RefuseWord();
+        return number;
     }
 
 private:
     static constexpr std::size_t capacity = std::size_t{64} << 10;
+
+    /// The short way for nearly every number: it lies in the buffer with white space behind it, and has no "+".
+    template <class T>
+    [[gnu::always_inline]] bool TakePlainNumber(T& number) {
+        const char* first = pending_.data();
+        const char* const last = first + pending_.size();
+        while (first != last && IsSpace(*first)) ++first;
+        const auto [end, error] = std::from_chars(first, last, number);
+        if (error != std::errc() || end == last || !IsSpace(*end)) return false;
+        pending_ = {end, last};
+        return true;
+    }
+
+    template <class T>
+    [[gnu::noinline]] bool TakeAnyNumber(T& number) {
+        if (!SkipWhitespace()) return false;
+        std::string_view rest = Lookahead();
+        const std::optional<T> parsed = ConsumeNumber<T>(rest);
+        const bool ended = rest.empty() ? exhausted_
+                                        : IsSpace(rest.front()) ||
+                                              (std::is_integral_v<T> && (rest.front() == '-' || rest.front() == '+'));
+        if (!parsed || !ended) return false;
+        pending_ = rest;
+        number = *parsed;
+        return true;
+    }
 
     void Refill();
     template <class Take>

@@ -14,15 +14,7 @@ namespace {
 
 constexpr std::array weekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-/// At most three characters.
-std::string_view ConsumeWord(std::string_view& text) {
-    text = TrimLeadingWhitespace(text);
-    const std::string_view start = text.substr(0, 3);
-    const std::string_view word(start.begin(), std::ranges::find_if(start, IsSpace));
-    text.remove_prefix(word.size());
-    return word;
-}
+constexpr std::size_t nameLength = 3;
 
 std::optional<LocalTime> ParseDate(std::string_view text) {
     const auto number = [&](int& target, std::string_view after = {}) {
@@ -33,8 +25,8 @@ std::optional<LocalTime> ParseDate(std::string_view text) {
         return true;
     };
     LocalTime date;
-    ConsumeWord(text);
-    const std::string_view monthName = ConsumeWord(text);
+    ConsumeWord(text, nameLength);
+    const std::string_view monthName = ConsumeWord(text, nameLength);
     const auto* const month =
         std::ranges::find_if(months, [&](const char* name) { return EqualsIgnoringCase(name, monthName); });
     if (month != months.end()) date.month = static_cast<int>(month - months.begin()) + 1;
@@ -42,7 +34,7 @@ std::optional<LocalTime> ParseDate(std::string_view text) {
         return std::nullopt;
     if (number(date.year)) return date;
 
-    ConsumeWord(text);  // Some writers put the time zone before the year.
+    ConsumeWord(text, nameLength);  // Some writers put the time zone before the year.
     return number(date.year) ? std::optional(date) : std::nullopt;
 }
 
