@@ -5,10 +5,12 @@
 
 #include "dodivizod/storage/AdePhaseShift/AdePhaseShiftDataFiler.h"
 #include "dodivizod/storage/Ascii/AsciiDataFiler.h"
+#include "dodivizod/storage/CodeV/CodeVDataFiler.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
 #include "dodivizod/storage/Hdf5/LibrarySetup.h"
 #include "dodivizod/storage/Host.h"
 #include "dodivizod/storage/Legacy/LegacyDataFiler.h"
+#include "dodivizod/storage/Sdf/SdfDataFiler.h"
 #include "dodivizod/storage/Xyz/XyzDataFiler.h"
 
 namespace Vosk::Dodivizod::Storage {
@@ -32,6 +34,8 @@ struct FilerEntry {
 constexpr std::initializer_list<FilerEntry> filers = {
     {"HDF5", CreateFiler<Hdf5::Hdf5DataFiler>},
     {"Legacy", CreateFiler<Legacy::LegacyDataFiler>},
+    {"CodeV", CreateFiler<CodeV::CodeVDataFiler>},
+    {"SDF", CreateFiler<Sdf::SdfDataFiler>},
     {"AdePhaseShift", CreateFiler<AdePhaseShift::AdePhaseShiftDataFiler>},
     {"XYZ", CreateFiler<Xyz::XyzDataFiler>},
     {"Ascii", CreateFiler<Ascii::AsciiDataFiler>},

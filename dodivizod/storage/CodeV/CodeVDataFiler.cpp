@@ -1,0 +1,16 @@
+#include "dodivizod/storage/CodeV/CodeVDataFiler.h"
+
+#include <algorithm>
+
+namespace Vosk::Dodivizod::Storage::CodeV {
+
+bool CodeVDataFiler::Recognises(TextReader& start) const {
+    while (start.Lookahead().starts_with(commentMark)) start.SkipLine();
+    start.SkipLine();  // The title.
+    std::optional<std::string> parameters = start.ReadLine(ParameterLine::longest);
+    if (!parameters) throw Failure(StatusCode::ShortRead);
+    std::ranges::transform(*parameters, parameters->begin(), ToLowerAscii);
+    return parameters->find("grd") != std::string::npos;
+}
+
+}  // namespace Vosk::Dodivizod::Storage::CodeV

@@ -1,0 +1,41 @@
+#include "dodivizod/storage/GridTextAttributes.h"
+
+#include "dodivizod/storage/Names.h"
+#include "dodivizod/storage/Strings.h"
+
+namespace Vosk::Dodivizod::Storage {
+
+std::optional<DataInfo> GridTextAttributes::GetDataInfo(std::string_view name) const {
+    if (name != names::surface) return std::nullopt;
+    DataInfo info{.type = ElementDataType::DoubleMatrix,
+                  .dataWindow = GetCameraWindow(),
+                  .form = DataInfo::Form::Text,
+                  .elementSize = sizeof(double),
+                  .dataPosition = HeaderEnd(),
+                  // A file that ends with its header still claims a surface, and reading that must say what is missing.
+                  .fileDataSize = std::max<std::uint64_t>(dataSize_, 1)};
+    info.memoryDataSize = info.BytesAt(sizeof(double));
+    return info;
+}
+
+Window2D GridTextAttributes::GetCameraWindow() const { return {0, 0, Get<int>(size_.width), Get<int>(size_.height)}; }
+
+void GridTextAttributes::SetCameraWindow(const Window2D& window) {
+    if (Window2D(0, 0, window.Width(), window.Height()) == GetCameraWindow()) return;
+    RequireNewHeader();
+    PutSize(window);
+}
+
+void GridTextAttributes::PutGrid(const Window2D& surface) {
+    if (surface.IsEmpty()) throw Failure(StatusCode::WriteFailed, "The file format cannot hold an empty surface");
+    PutSize(surface);
+}
+
+void GridTextAttributes::PutSize(const Window2D& window) {
+    Put(size_.width, window.Width());
+    Put(size_.height, window.Height());
+}
+
+double AsReadBack(std::string_view text) { return ParseLeadingNumber<double>(text).value_or(0.0); }
+
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,88 @@
+#include "dodivizod/storage/Sdf/SdfDataAttributes.h"
+
+#include <array>
+#include <cmath>
+
+#include "dodivizod/storage/CustomAttributes.h"
+#include "dodivizod/storage/OutputStream.h"
+#include "dodivizod/storage/TimeStamp.h"
+
+namespace Vosk::Dodivizod::Storage::Sdf {
+namespace {
+
+using namespace layout;
+
+constexpr std::size_t imageSize = 104;
+constexpr auto fields = std::to_array<Field>({
+    {"version", 0, Chars(8)},
+    {"manufacID", 8, Chars(longestManufacturer + 1)},
+    {"compression", 19, UInt8},
+    {"dataType", 20, UInt8},
+    {"checkType", 21, UInt8},
+    {"createDate", 24, TimeStamp},
+    {"modDate", 40, TimeStamp},
+    {"width", 56, Int32, Protected},
+    {"height", 60, Int32, Protected},
+    {"xScale", 64, Double, Protected},
+    {"yScale", 72, Double, Protected},
+    {"zScale", 80, Double, Protected},
+    {"zResolution", 88, Double},
+});
+constexpr auto alternate = std::to_array<Field>({{"inputWavelength", 96, Double}});
+
+constexpr CustomAttribute xPixels{GetPixels<FixedHeaderDataAttributes::Scale::X>};
+constexpr CustomAttribute yPixels{GetPixels<FixedHeaderDataAttributes::Scale::Y>};
+constexpr auto displayNames = std::to_array<Display>({
+    {"Camera Height", NumberWithUnit, "height", &yPixels},
+    {"Camera Width", NumberWithUnit, "width", &xPixels},
+    {"Time Stamp", TimeStamp, "createDate"},
+});
+
+const HeaderTables& Tables() {
+    static const HeaderTables tables{FieldTable(fields), FieldTable(displayNames), FieldTable(alternate)};
+    return tables;
+}
+
+/// 0 when the axis has none.
+double LateralResolution(const UnitManager& axis) {
+    const auto* const lateral = dynamic_cast<const LateralConverter*>(axis.GetConverter());
+    const double meters = lateral != nullptr ? lateral->GetLateralRes() : 0.0;
+    if (!std::isfinite(meters)) throw Failure(StatusCode::WriteFailed, "The lateral resolution is not finite");
+    return meters;
+}
+
+}  // namespace
+
+SdfDataAttributes::SdfDataAttributes(const Access& access)
+    : GridTextAttributes(access, Tables(), imageSize, {"width", "height"}) {
+    const TimeStampRecord now = CurrentTimeStamp();
+    Put("manufacID", std::string("Vosk"));
+    Put("createDate", now);
+    Put("modDate", now);
+    Put("zScale", 1.0);
+    Put("dataType", 7);
+}
+
+std::unique_ptr<UnitConverter> SdfDataAttributes::MakeConverter(Scale scale) const {
+    if (scale != Scale::Height)
+        return std::make_unique<LateralConverter>(Get<double>(scale == Scale::Y ? "yScale" : "xScale"));
+    const auto wavelength = Get<double>("inputWavelength");
+    return std::make_unique<HeightConverter>(Unit::Meters,
+                                             wavelength > 0.0 ? wavelength : DataFilerFactory::defaultWavelength);
+}
+
+void SdfDataAttributes::UpdateHeaderFromSurface(const DoubleMatrix2D& surface) {
+    PutGrid(surface);
+    Put("xScale", LateralResolution(surface.GetXUnitManager()));
+    Put("yScale", LateralResolution(surface.GetYUnitManager()));
+    Put("zScale", AsReadBack(FormatGeneral(surface.GetZUnitManager().GetSlopeFromBaseUnit(Unit::Meters))));
+}
+
+double SdfDataAttributes::RequireZScale() const {
+    const auto scale = Get<double>("zScale");
+    if (scale == 0.0 || !std::isfinite(scale))
+        throw Failure(StatusCode::UnsuitableConverter, "The Z scale is " + FormatGeneral(scale));
+    return scale;
+}
+
+}  // namespace Vosk::Dodivizod::Storage::Sdf

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "dodivizod/storage/Sdf/SdfMeasurementElement.h"
+#include "dodivizod/storage/SingleMeasurementFiler.h"
+
+namespace Vosk::Dodivizod::Storage::Sdf {
+
+/// The "SDF" filer, for the text variant of the surface data file, which begins with an "a". The binary variant
+/// begins with a "b" and is not read.
+class SdfDataFiler final : public SingleMeasurementFiler<SdfMeasurementElement> {
+private:
+    bool Recognises(TextReader& start) const override {
+        const bool isText = EqualsIgnoringCase(start.Lookahead().substr(0, 1), "a");
+        if (!start.SkipLine()) throw Failure(StatusCode::ShortRead);
+        return isText;
+    }
+};
+
+}  // namespace Vosk::Dodivizod::Storage::Sdf

@@ -1,0 +1,131 @@
+// The lines of an SDF header, read into its fields and printed from them.
+
+#include <algorithm>
+#include <array>
+
+#include "dodivizod/storage/OutputStream.h"
+#include "dodivizod/storage/Sdf/SdfDataAttributes.h"
+#include "dodivizod/storage/Sdf/SdfDate.h"
+#include "dodivizod/storage/TextReader.h"
+
+namespace Vosk::Dodivizod::Storage::Sdf {
+namespace {
+
+constexpr std::size_t longestEntryLine = 256;
+constexpr std::size_t longestOtherLine = 128;
+constexpr std::size_t keyWidth = 16;
+
+enum class Kind { Name, Date, Integer, Real, Flag };
+
+/// One line of "key = value".
+struct Entry {
+    std::string_view key;
+    std::string_view field;
+    Kind kind;
+    /// For the lines that say how the values are stored: what is written, whatever the field holds.
+    std::string_view fixedValue{};
+    /// Where the key is written in another case than a reader's message has it.
+    std::string_view writtenKey = key;
+};
+
+constexpr auto entries = std::to_array<Entry>({
+    {"ManufacID", "manufacID", Kind::Name, {}, "ManufacId"},
+    {"CreateDate", "createDate", Kind::Date},
+    {"ModDate", "modDate", Kind::Date},
+    {"NumPoints", "width", Kind::Integer},
+    {"NumProfiles", "height", Kind::Integer},
+    {"Xscale", "xScale", Kind::Real},
+    {"Yscale", "yScale", Kind::Real},
+    {"Zscale", "zScale", Kind::Real},
+    {"Zresolution", "zResolution", Kind::Real},
+    {"Compression", "compression", Kind::Flag, "0"},
+    {"DataType", "dataType", Kind::Integer, "7"},
+    {"CheckType", "checkType", Kind::Flag, "0"},
+});
+
+template <class T>
+AttributeValue OrAbsent(const std::optional<T>& value) {
+    return value ? AttributeValue(*value) : AttributeValue();
+}
+
+/// Absence unless the line has the entry's key and a value of its kind.
+AttributeValue ParseEntry(const Entry& entry, std::string_view line) {
+    if (!EqualsIgnoringCase(ConsumeWord(line), entry.key) || ConsumeWord(line, 1) != "=") return {};
+    const std::string_view text = ConsumeWord(line);
+    switch (entry.kind) {
+        case Kind::Name:
+            return text.empty() || text.size() > longestManufacturer ? AttributeValue() : std::string(text);
+        case Kind::Date: return OrAbsent(ParseSdfDate(text));
+        case Kind::Real: return OrAbsent(ParseLeadingNumber<double>(text));
+        default: break;
+    }
+    const std::optional<std::int32_t> number = ParseLeadingNumber<std::int32_t>(text);
+    return number && entry.kind == Kind::Flag ? std::int32_t{*number != 0 ? 1 : 0} : OrAbsent(number);
+}
+
+/// Nothing for a value that could not be read back.
+std::optional<std::string> FormatValue(const Entry& entry, const SdfDataAttributes& header) {
+    if (!entry.fixedValue.empty()) return std::string(entry.fixedValue);
+    switch (entry.kind) {
+        case Kind::Name: {
+            auto name = header.Get<std::string>(entry.field);
+            return name.empty() || std::ranges::any_of(name, IsSpace) ? std::nullopt : std::optional(std::move(name));
+        }
+        case Kind::Date: return FormatSdfDate(header.Get<TimeStampRecord>(entry.field));
+        case Kind::Real: return FormatGeneral(header.Get<double>(entry.field));
+        default: return std::to_string(header.Get<std::int32_t>(entry.field));
+    }
+}
+
+[[noreturn]] void RefuseToWrite(std::string_view key) {
+    throw Failure(StatusCode::WriteFailed, "Failed to write " + std::string(key) + " header entry");
+}
+
+[[noreturn]] void Refuse(const std::string& message) { throw Failure(StatusCode::InvalidContent, message); }
+
+void ReadDelimiter(TextReader& reader) {
+    const char* const message = "Failed to read header/data delimiter";
+    const std::optional<std::string> line = reader.ReadLine(longestOtherLine);
+    if (!line) throw Failure(StatusCode::ReadFailed, message);
+    std::string_view words = *line;
+    if (ConsumeWord(words) != delimiter) Refuse(message);
+}
+
+}  // namespace
+
+std::uint64_t SdfDataAttributes::ReadHeader(const File& file, std::uint64_t offset) {
+    // The filer has seen the first character.
+    TextReader reader(file, offset + 1);
+    const std::optional<std::string> version = reader.ReadLine(longestOtherLine - 1);
+    if (!version) throw Failure(StatusCode::ReadFailed, "Failed to read file version line");
+    Put("version", *version);
+
+    for (const Entry& entry : entries) {
+        const AttributeValue value = ParseEntry(entry, reader.ReadLine(longestEntryLine).value_or(""));
+        if (TypeOf(value) == AttributeType::None) Refuse("Failed to read " + std::string(entry.key) + " header entry");
+        Put(entry.field, value);
+    }
+    ReadDelimiter(reader);
+
+    if (GetCameraWindow().IsEmpty()) Refuse("NumPoints or NumProfiles size is less than or equal to zero");
+    if (Get<int>("compression") != 0) Refuse("Compression not supported");
+    if (Get<int>("checkType") != 0) Refuse("Check Sum not supported");
+    SetDataSize(file.Size() - reader.Position());
+    return reader.Position() - offset;
+}
+
+std::string SdfDataAttributes::WriteHeader() const {
+    const auto version = Get<std::string>("version");
+    if (std::ranges::any_of(version, IsLineEnd)) RefuseToWrite("Version");
+
+    std::string header = "a" + version + "\r\n";
+    for (const Entry& entry : entries) {
+        const std::optional<std::string> value = FormatValue(entry, *this);
+        if (!value) RefuseToWrite(entry.writtenKey);
+        header.append(entry.writtenKey).append(keyWidth - entry.writtenKey.size(), ' ');
+        header.append("= ").append(*value).append("\r\n");
+    }
+    return header.append(delimiter).append("\r\n");
+}
+
+}  // namespace Vosk::Dodivizod::Storage::Sdf

@@ -1,0 +1,170 @@
+#include "tests/support/Samples.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr Window2D grid(0, 0, 7, 6);
+
+class SdfRead : public StorageTest {
+protected:
+    /// The sample with some texts replaced.
+    Path Edited(const std::vector<std::pair<std::string, std::string>>& edits) const {
+        WriteBytes(Scratch(), ReadBytes(SamplePath("sdf.txt")));
+        for (const auto& [from, to] : edits) ReplaceText(Scratch(), from, to);
+        return Scratch();
+    }
+};
+
+TEST_F(SdfRead, TheSampleReadsWithEveryFieldAndValue) {
+    const TimeZone zone("UTC0");
+    const auto filer = Open("SDF", Edited({}), DataFiler::ReadWrite);
+    MeasurementElement& element = MeasurementOf(*filer);
+    DataAttributes& attributes = *element.GetAttributes();
+    ExpectSampleFields(attributes, "sdf.fields");
+    EXPECT_EQ(attributes.GetAttribute("Time Stamp", TimeStampRecord()), (TimeStampRecord{1247580300, 0, 0, 1}));
+    EXPECT_EQ(attributes.GetAttribute("modDate", TimeStampRecord()), (TimeStampRecord{1291195800, 0, 0, 0}));
+    const std::unique_ptr<UnitNumber> width(attributes.GetUnitNumber("Camera Width"));
+    const std::unique_ptr<UnitNumber> height(attributes.GetUnitNumber("Camera Height"));
+    EXPECT_DOUBLE_EQ(width->GetValue(Unit::MicroMeters), 7 * 1.5);
+    EXPECT_DOUBLE_EQ(height->GetValue(Unit::MicroMeters), 6 * 2.5);
+
+    DoubleMatrix2D surface;
+    for (const Window2D window : {grid, Window2D(1, 1, 3, 2), Window2D(4, 6, 9, 9)}) {
+        element.ReadSurface(surface, &window);
+        EXPECT_TRUE(SameValues(surface, SampleSurface(1e-9 / 8, 0, grid, false), 1e-21, &window));
+    }
+    EXPECT_EQ(surface.GetXUnitManager().GetConverter()->GetParameter(0), 1.5e-6);
+    EXPECT_EQ(surface.GetYUnitManager().GetConverter()->GetParameter(0), 2.5e-6);
+    surface.GetZUnitManager().SetConverter(new NoUnitsConverter);
+    element.ReadSurface(surface, nullptr);
+    EXPECT_TRUE(SameValues(surface, SampleSurface(1.0 / 8, 0, grid, false)));
+
+    Close(*filer);
+    EXPECT_EQ(ReadBytes(Scratch()), ReadBytes(SamplePath("sdf.txt")));
+    EXPECT_THAT(Printed(), testing::IsEmpty());
+}
+
+TEST_F(SdfRead, TheHeaderMayVaryInCaseSpacingAndLineEnds) {
+    const auto filer = Open("SDF", Edited({{"aBCR-1.0\n", "AISO-1.0 and more\r"},
+                                           {"NumPoints = 7\n", " numpoints\t=+7 columns\r\n"},
+                                           {"DataType = 7", "DataType = 5"},
+                                           {"*\n", "  * values\n"}}));
+    DataAttributes& attributes = *MeasurementOf(*filer).GetAttributes();
+    EXPECT_EQ(attributes.GetAttribute("version", ""s), "ISO-1.0");
+    EXPECT_EQ(attributes.GetAttribute("dataType", 0), 5);
+    EXPECT_TRUE(SameValues(ReadSurface("SDF", Scratch()), SampleSurface(1e-9 / 8, 0, grid, false), 1e-21));
+}
+
+TEST_F(SdfRead, AFaultyHeaderLineIsNamedAndLeavesTheElementUnreadable) {
+    const struct {
+        std::string from, to;
+        const char* message;
+    } cases[] = {
+        {"Bench", "ElevenChars", "Failed to read ManufacID header entry"},
+        {"Bench", "", "Failed to read ManufacID header entry"},
+        {"071420091405", "07142009140", "Failed to read CreateDate header entry"},
+        {"071420091405", "0714200914050", "Failed to read CreateDate header entry"},
+        {"120120100930", "12-120100930", "Failed to read ModDate header entry"},
+        {"NumPoints = 7", "NumPoints=7", "Failed to read NumPoints header entry"},
+        {"NumProfiles = 6", "NumProfiles = 4294967302", "Failed to read NumProfiles header entry"},
+        {"Xscale", "Yscale", "Failed to read Xscale header entry"},
+        {"1e-09", "x", "Failed to read Zscale header entry"},
+        {"CheckType = 0", "CheckType = no", "Failed to read CheckType header entry"},
+        {"*", "**", "Failed to read header/data delimiter"},
+        {"NumPoints = 7", "NumPoints = 0", "NumPoints or NumProfiles size is less than or equal to zero"},
+        {"Compression = 0", "Compression = 256", "Compression not supported"},
+        {"CheckType = 0", "CheckType = 1", "Check Sum not supported"},
+        {"Bench", "Bench" + std::string(300, ' '), "longer than"},
+        {"BCR-1.0", std::string(300, 'v'), "longer than"},
+    };
+    for (const auto& [from, to, message] : cases) {
+        const auto filer = NewFiler("SDF");
+        EXPECT_TRUE(filer->Open(Edited({{from, to}}).wstring(), DataFiler::ReadOnly));
+        EXPECT_TRUE(Failed(*filer, StatusCode::InvalidContent, message)) << to;
+        EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData());
+    }
+}
+
+TEST_F(SdfRead, BinaryAndShortFilesAreRefused) {
+    const std::string sample = ReadBytes(SamplePath("sdf.txt"));
+    const struct {
+        std::string bytes;
+        int code;
+        const char* message;
+    } cases[] = {{"b" + sample.substr(1), 35, "Unknown data element type"},
+                 {"aBCR", 33, ""},
+                 {sample.substr(0, sample.find("Zscale")), 23, "Failed to read Zscale header entry"},
+                 {sample.substr(0, sample.find('*')), 35, "Failed to read header/data delimiter"}};
+    for (const auto& [bytes, code, message] : cases) {
+        WriteBytes(Scratch(), bytes);
+        const auto filer = NewFiler("SDF");
+        filer->Open(Scratch().wstring(), DataFiler::ReadOnly);
+        EXPECT_TRUE(Failed(*filer, code, message));
+    }
+}
+
+TEST_F(SdfRead, TheValuesMustBeNumbersAndEndAtTheDelimiter) {
+    const struct {
+        std::string from, to;
+        int code;
+        const char* message = "";
+    } cases[] = {
+        {"534.75\n*\n", "534.75 1\n*\nA trailer\n", 0},
+        {"534.75\n*\n", "534.75 1 2\n*\n", 35, "There was more data than expected"},
+        {"534.75\n*\n", "534.7", 35, "Failed to read the end data seperator"},
+        {"534.75\n*\n", "\n*\n", 35, "no valid number"},
+        {"534.75\n*\n", "", 33},
+        {"57.875", "57,875", 35, "no valid number"},
+        {"57.875", "1e999", 35, "no valid number"},
+        {"NumPoints = 7", "NumPoints = 2000000000", 33, "The header claims"},
+        {"1e-09", "0", 20, "The Z scale is 0"},
+        {"1e-09", "nan", 20, "The Z scale is nan"},
+    };
+    for (const auto& [from, to, code, message] : cases) {
+        const auto filer = Open("SDF", Edited({{from, to}}));
+        MeasurementElement& element = MeasurementOf(*filer);
+        DoubleMatrix2D surface;
+        element.ReadSurface(surface, nullptr);
+        EXPECT_TRUE(Failed(element, code, message)) << to;
+    }
+}
+
+TEST_F(SdfRead, OnlyAnAxisOfOnePointNeedsNoSpacing) {
+    const auto readInMicrometers = [&](const std::string& size, const char* spacing) {
+        const auto filer = Open("SDF", Edited({{"7\nNumProfiles = 6", size}, {spacing, "0"}}));
+        DoubleMatrix2D surface;
+        surface.GetXUnitManager().SetConverter(new LateralConverter(1.0, Unit::MicroMeters));
+        surface.GetYUnitManager().SetConverter(new LateralConverter(1.0, Unit::MicroMeters));
+        MeasurementElement& element = MeasurementOf(*filer);
+        element.ReadSurface(surface, nullptr);
+        return element.GetStatus().GetMessage();
+    };
+    EXPECT_EQ(readInMicrometers("42\nNumProfiles = 1", "2.5e-06"), "");
+    EXPECT_EQ(readInMicrometers("1\nNumProfiles = 42", "1.5e-06"), "");
+    EXPECT_EQ(readInMicrometers("42\nNumProfiles = 1", "1.5e-06"), "X unit converter");
+    EXPECT_EQ(readInMicrometers("1\nNumProfiles = 42", "2.5e-06"), "Y unit converter");
+}
+
+TEST_F(SdfRead, TheHostChoosesTheWavelengthWithoutChangingTheFile) {
+    for (const auto access : {DataFiler::ReadOnly, DataFiler::ReadWrite}) {
+        const auto filer = Open("SDF", Edited({}), access);
+        MeasurementElement& element = MeasurementOf(*filer);
+        const UnitManager& heights = *element.GetSurfaceZConverter();
+        EXPECT_DOUBLE_EQ(heights.GetSlopeToBaseUnit(Unit::Waves), DataFilerFactory::defaultWavelength);
+
+        PropertyBag settings;
+        settings.SetValue("inputWavelength", 5e-7);
+        element.GetAttributes()->SetAttributes(&settings);
+        EXPECT_DOUBLE_EQ(heights.GetSlopeToBaseUnit(Unit::Waves), 5e-7);
+        DoubleMatrix2D surface;
+        surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Waves));
+        element.ReadSurface(surface, nullptr);
+        EXPECT_DOUBLE_EQ(surface[0][0], -62.5 / 500);
+        Close(*filer);
+    }
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
