@@ -9,8 +9,6 @@ namespace {
 constexpr std::string_view noDataText = "No Data";
 constexpr int heightDigits = 8;
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
 /// Passes line ends; false at the closing line.
 bool FindPoint(TextReader& reader) {
     std::string_view text = reader.Lookahead();
