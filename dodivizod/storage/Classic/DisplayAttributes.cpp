@@ -45,18 +45,22 @@ std::array<std::string_view, 3> VersionFields(std::string_view list) {
 AttributeValue GetVersion(const Header& header, std::string_view fields) {
     std::string text;
     for (const std::string_view field : VersionFields(fields)) {
-        text += (text.empty() ? "" : ".") + std::to_string(header.Get<std::int16_t>(field));
+        text += (text.empty() ? "" : ".") + std::to_string(header.Get<int>(field));
     }
     return text;
 }
 
 void SetVersion(Header& header, std::string_view fields, const AttributeValue& value) {
     std::string_view text = std::get<std::string>(value);
-    for (const std::string_view field : VersionFields(fields)) {
-        const std::optional<std::int16_t> number = ConsumeNumber<std::int16_t>(text);
-        header.Set(field, number.value_or(0));
+    const std::array names = VersionFields(fields);
+    std::array<std::int64_t, 3> parts{};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::optional<std::int64_t> number = ConsumeNumber<std::int64_t>(text);
+        parts[i] = number.value_or(0);
+        header.RequireFits(names[i], parts[i]);
         text = number && text.starts_with('.') ? text.substr(1) : "";
     }
+    for (std::size_t i = 0; i < parts.size(); ++i) header.Set(names[i], parts[i]);
 }
 
 AttributeValue GetSerialNumber(const Header& header, std::string_view /*fields*/) {

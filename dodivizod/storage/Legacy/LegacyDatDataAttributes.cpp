@@ -62,7 +62,8 @@ std::uint64_t LegacyDatDataAttributes::GetElementEnd(const File& /*file*/) const
 }
 
 void LegacyDatDataAttributes::PrepareHeaderForSave() {
-    if (Format() == longFormat || Image().Bytes().size() > shortHeaderSize) return PutFormat(longFormat);
+    const bool announcesLong = Get<std::uint32_t>("magic_number") == classicMagic.Of(longFormat);
+    if (announcesLong || Image().Bytes().size() > shortHeaderSize) return PutFormat(longFormat);
     PutFormat(Get<int>("attr.phase_res") < 2 ? 1 : 2);
 }
 

@@ -25,6 +25,7 @@ TEST_F(ClassicHeader, TakesTheLowestFormatThatHoldsItsValues) {
         {{{"attr.films_mode", 0}}, '\x6F', 834},
         {{{"attr.phase_res", 2}}, '\x70', 834},
         {{{"attr.phase_res", 2}, {"attr.phase_res", 1}}, '\x6F', 834},
+        {{{"magic_number", 0}}, '\x6F', 834},
         {{{"attr.films_mode", 1}, {"attr.films_mode", 0}}, '\x71', 4096},
     };
     for (const auto& [settings, lastMagicByte, size] : cases) {
@@ -101,6 +102,7 @@ TEST_F(ClassicHeader, TextsAreStoredAsCodes) {
         {"Scan Direction", "DOWNWARD", "attr.scan_direction", 1, "Downward"},
         {"Software Info Version", "4.2.10", "swinfo.vers.bug", 10, "4.2.10"},
         {"Software Info Version", "5", "swinfo.vers.min", 0, "5.0.0"},
+        {"Software Info Version", "6.40000.1", "swinfo.vers.maj", 5, "5.0.0"},
         {"Scan Length", "  100 um bipolar", "attr.fda_res", 0, "100 "},
         {"Measurement Type", "Angles", "attr.setup_type", 0, "Standard,Corner Cube,Radius Scale"},
         {"System Serial Number", "40000", "attr.sys_serial", -25536, "40000"},

@@ -52,6 +52,7 @@ TEST_F(SwliAttributes, DisplayTextsAreStoredInTheirFields) {
         {"Scan Length", "infinite", "attr.scan_length", 12.5, "12.50"},
         {"Software Info Name", "vantelbrik", "sw_type", 2, "Vantelbrik"},
         {"Software Info Version", "7.1", "sw_min_vers", 1, "7.1.0"},
+        {"Software Info Version", "6.40000.1", "sw_min_vers", 40000, "6.40000.1"},
         {"System Serial Number", "-70000", "attr.sys_serial", -70000, "-70000"},
         {"System Serial Number", "4294967297", "attr.sys_serial", -70000, "-70000"},
         {"System Serial Number", "none", "attr.sys_serial", 0, "(absent)"},
