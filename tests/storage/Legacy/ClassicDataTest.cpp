@@ -118,6 +118,36 @@ TEST_F(ClassicData, FramesKeepTheirSettingsAndSaturatedPixels) {
         EXPECT_EQ(read.GetAcquiredFrameCount(), 9);
         EXPECT_EQ(read.GetScanDirection(), ScanDirection::TopDown);
         EXPECT_EQ(MeasurementOf(*filer).GetAttributes()->GetAttribute("attr.lateral_res", 0.0), 0.25);
+        // Without a surface, the height factors are the defaults.
+        EXPECT_EQ(ReadBytes(Scratch()).substr(164, 16), "\x3F\0\0\0\x35\x29\xDD\xAF\0\0\0\0\x3F\x80\0\0"s);
+    }
+}
+
+TEST_F(ClassicData, PixelsBeyondTheRangeHaveNoDataOrAreSaturated) {
+    const int none = IntMatrix2D().NoData();
+    const struct {
+        int range;
+        std::vector<int> intensities, pixels;
+    } cases[] = {
+        {254, {254, none, none, none}, {254, 255, 255, 255}},
+        {4094, {254, 4094, none, none}, {254, 4094, 4095, 4095}},
+        {0, {254, 4094, 4095, none}, {254, 4094, 4095, 65535}},
+    };
+    const Path path = CopyOfSample("classic-1.bin");
+    Corrupt(path, 834, "\x00\xFE\x0F\xFE\x0F\xFF\xFF\xFF"s);
+    for (const auto& [range, intensities, pixels] : cases) {
+        SCOPED_TRACE(range);
+        Corrupt(path, 58, std::string{static_cast<char>(range >> 8), static_cast<char>(range)});
+        const auto filer = Open("Legacy", path);
+        IntMatrix2D intensity;
+        MeasurementOf(*filer).ReadIntensity(intensity, nullptr);
+        FrameBuffer frames;
+        MeasurementOf(*filer).ReadFrameBuffer(frames, nullptr);
+        const auto firstFour = [](const auto& window) { return std::vector<int>(window[0], window[0] + 4); };
+        EXPECT_EQ(firstFour(intensity), intensities);
+        EXPECT_EQ(frames.GetBytesPerPixel() == 1 ? firstFour(frames.GetFrame<std::uint8_t>(0, frames))
+                                                 : firstFour(frames.GetFrame<std::uint16_t>(0, frames)),
+                  pixels);
     }
 }
 

@@ -196,6 +196,16 @@ TEST_F(FixedHeader, AnEmptyFileHasTheDefaultContextAndNoCompression) {
     EXPECT_TRUE(Failed(*filer, StatusCode::NotImplemented));
 }
 
+TEST_F(FixedHeader, ANumberSetOnATimeFieldCountsAsSeconds) {
+    // Only this format stores a whole time record.
+    const auto filer = Open("SDF", Scratch(), DataFiler::Create);
+    DataAttributes& attributes = *NewMeasurement(*filer).GetAttributes();
+    attributes.SetAttribute("modDate", 1247580300.75);
+    EXPECT_EQ(attributes.GetAttribute("modDate", TimeStampRecord{}).time, 1247580300);
+    attributes.SetAttribute("modDate", std::int16_t{-7});
+    EXPECT_EQ(attributes.GetAttribute("modDate", TimeStampRecord{}).time, -7);
+}
+
 TEST_F(FixedHeader, ATypedReadChecksItemTypeAndUnits) {
     const auto filer = Open("Legacy", SamplePath("classic-1.bin"));
     MeasurementElement& element = MeasurementOf(*filer);
