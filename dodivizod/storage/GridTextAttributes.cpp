@@ -1,7 +1,8 @@
 #include "dodivizod/storage/GridTextAttributes.h"
 
+#include <algorithm>
+
 #include "dodivizod/storage/Names.h"
-#include "dodivizod/storage/Strings.h"
 
 namespace Vosk::Dodivizod::Storage {
 
@@ -35,7 +36,5 @@ void GridTextAttributes::PutSize(const Window2D& window) {
     Put(size_.width, window.Width());
     Put(size_.height, window.Height());
 }
-
-double AsReadBack(std::string_view text) { return ParseLeadingNumber<double>(text).value_or(0.0); }
 
 }  // namespace Vosk::Dodivizod::Storage

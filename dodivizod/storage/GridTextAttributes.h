@@ -43,8 +43,4 @@ private:
     std::uint64_t dataSize_ = 0;
 };
 
-/// What a reader will make of a number that a header prints as `text`. Values are scaled by that, so that the
-/// rounding in the header does not reach them.
-double AsReadBack(std::string_view text);
-
 }  // namespace Vosk::Dodivizod::Storage

@@ -4,6 +4,7 @@
 
 #include "dodivizod/storage/DataInfo.h"
 #include "dodivizod/storage/Failure.h"
+#include "dodivizod/storage/Strings.h"
 
 namespace Vosk::Dodivizod::Storage {
 namespace {
@@ -24,6 +25,8 @@ void RequireWithinLimit(std::uint64_t end) {
 std::string FormatGeneral(double value, int precision) { return Format(value, std::chars_format::general, precision); }
 
 std::string FormatFixed(double value, int decimals) { return Format(value, std::chars_format::fixed, decimals); }
+
+double AsReadBack(std::string_view text) { return ParseLeadingNumber<double>(text).value_or(0.0); }
 
 void OutputStream::Flush() {
     if (used_ == 0) return;

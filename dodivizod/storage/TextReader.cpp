@@ -40,6 +40,12 @@ std::optional<std::string> TextReader::ReadLine(std::size_t limit) {
     return ended ? std::optional(std::move(line)) : std::nullopt;
 }
 
+std::string TextReader::RequireLine(std::size_t limit) {
+    std::optional<std::string> line = ReadLine(limit);
+    if (!line) throw Failure(StatusCode::ShortRead);
+    return std::move(*line);
+}
+
 bool TextReader::SkipLine() {
     return ConsumeLine([](std::string_view /*piece*/) {});
 }

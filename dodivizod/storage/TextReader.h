@@ -36,6 +36,8 @@ public:
     /// The next line without its end; nothing when the file ends before the line does. A line of more than `limit`
     /// characters fails with `InvalidContent`.
     std::optional<std::string> ReadLine(std::size_t limit = longestLine);
+    /// Likewise, but fails with `ShortRead` when the file ends first.
+    std::string RequireLine(std::size_t limit = longestLine);
     /// Passes over a line of any length; false when the file ends before it does.
     bool SkipLine();
     /// From the start of a line, passes the next line that is only `mark` and answers its offset; nothing when the file

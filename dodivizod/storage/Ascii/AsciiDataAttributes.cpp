@@ -1,6 +1,7 @@
 #include "dodivizod/storage/Ascii/AsciiDataAttributes.h"
 
 #include "dodivizod/storage/Names.h"
+#include "dodivizod/storage/OutputStream.h"
 
 namespace Vosk::Dodivizod::Storage::Ascii {
 namespace {
@@ -47,7 +48,7 @@ void AsciiDataAttributes::CompleteUpdate() {
     // The text keeps six digits of these, and a large count has ten: the counts must be of the size that a reader
     // finds.
     for (const char* const field : {"attr.wavelength_in", "attr.intf_scale_factor", "attr.obliquity_factor"})
-        Put(field, Classic::AsReadBack(Get<float>(field)));
+        Put(field, AsReadBack(FormatGeneral(Get<double>(field))));
 }
 
 void AsciiDataAttributes::PutBlock(const Block& block, std::uint64_t start, std::uint64_t end) {

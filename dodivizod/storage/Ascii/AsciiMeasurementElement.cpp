@@ -22,7 +22,7 @@ public:
     /// Enters the block in the header and writes its closing line.
     void WriteBlockEnd(AsciiDataAttributes& header, const Block& block) {
         header.PutBlock(block, start_, out_.Position());
-        if (valuesInLine_ > 0) out_.Write(Classic::lineEnd);
+        if (valuesInLine_ > 0) out_.Write(lineEnd);
         out_.Write(Classic::closingLine);
     }
 
@@ -33,7 +33,7 @@ private:
         out_.WriteInteger(value);
         out_.Write(" ");
         if (++valuesInLine_ < valuesPerLine) return;
-        out_.Write(Classic::lineEnd);
+        out_.Write(lineEnd);
         valuesInLine_ = 0;
     }
 

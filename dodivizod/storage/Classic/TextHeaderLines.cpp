@@ -108,12 +108,6 @@ void ParseLine(std::string_view text, const Line& line, Header& header) {
     }
 }
 
-std::string RequireLine(TextReader& reader) {
-    std::optional<std::string> line = reader.ReadLine();
-    if (!line) throw Failure(StatusCode::ShortRead);
-    return std::move(*line);
-}
-
 }  // namespace
 
 const TextFormat* FindTextFormat(TextReader& reader, std::span<const TextFormat> versions) {
@@ -143,8 +137,8 @@ void ReadHeaderLines(TextReader& reader, std::span<const TextFormat> versions, H
     const TextFormat* const format = FindTextFormat(reader, versions);
     if (format == nullptr) throw Failure(StatusCode::InvalidContent, "Unknown format line");
     reader.SkipLine();
-    for (const Line& line : LinesOf(*format)) ParseLine(RequireLine(reader), line, header);
-    if (RequireLine(reader) != std::string(1, closingMark))
+    for (const Line& line : LinesOf(*format)) ParseLine(reader.RequireLine(), line, header);
+    if (reader.RequireLine() != std::string(1, closingMark))
         throw Failure(StatusCode::InvalidContent, "The header lacks its closing line");
 }
 
@@ -155,12 +149,6 @@ std::string FormatHeaderLines(const TextFormat& format, const Header& header) {
             text.append(FormatField(header, name)).append(name == line.Fields().back() ? line.end : " ");
     }
     return text.append(closingLine);
-}
-
-float AsReadBack(float value) {
-    const std::string text = FormatGeneral(value);
-    std::string_view line = text;
-    return std::get<float>(ConsumeFloat(line));
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Classic

@@ -13,7 +13,6 @@ namespace Vosk::Dodivizod::Storage::Classic {
 /// Alone on its line, it closes the header and each block of values.
 inline constexpr char closingMark = '#';
 inline constexpr std::string_view closingLine = "#\r\n";
-inline constexpr std::string_view lineEnd = "\r\n";
 
 /// One version of a text header.
 struct TextFormat {
@@ -31,8 +30,5 @@ FieldTable MakeTextHeaderMap(const TextFormat& format);
 /// Reads a whole header. Fails with `ShortRead` at the end of the file and with `InvalidContent` for a wrong line.
 void ReadHeaderLines(TextReader& reader, std::span<const TextFormat> versions, FixedHeaderDataAttributes& header);
 std::string FormatHeaderLines(const TextFormat& format, const FixedHeaderDataAttributes& header);
-
-/// What a float field holds once it has been written and read back.
-float AsReadBack(float value);
 
 }  // namespace Vosk::Dodivizod::Storage::Classic

@@ -55,12 +55,6 @@ double ChooseScale(double waves) {
     return scale;
 }
 
-std::string RequireLine(TextReader& reader, std::size_t limit = std::string::npos) {
-    std::optional<std::string> line = reader.ReadLine(limit);
-    if (!line) throw Failure(StatusCode::ShortRead);
-    return std::move(*line);
-}
-
 }  // namespace
 
 CodeVDataAttributes::CodeVDataAttributes(const Access& access)
@@ -91,16 +85,17 @@ void CodeVDataAttributes::UpdateHeaderFromSurface(const DoubleMatrix2D& surface,
 }
 
 std::uint64_t CodeVDataAttributes::ReadHeader(const File& file, std::uint64_t offset) {
+    constexpr std::size_t anyLength = std::string::npos;
     TextReader reader(file, offset);
     std::string comment;
     while (reader.Lookahead().starts_with(commentMark)) {
         reader.Advance(1);
-        comment.append(RequireLine(reader)).push_back('\n');
+        comment.append(reader.RequireLine(anyLength)).push_back('\n');
     }
     if (!comment.empty()) comment.pop_back();
     Put("comment", std::move(comment));
-    Put("title", RequireLine(reader));
-    PutParameters(ParameterLine::Parse(RequireLine(reader, ParameterLine::longest)));
+    Put("title", reader.RequireLine(anyLength));
+    PutParameters(ParameterLine::Parse(reader.RequireLine(ParameterLine::longest)));
 
     const std::uint64_t dataSize = file.Size() - reader.Position();
     SetDataSize(dataSize);
@@ -114,7 +109,7 @@ std::string CodeVDataAttributes::WriteHeader() const {
     for (const char c : Get<std::string>("comment")) {
         if (c == '\r') throw Failure(StatusCode::WriteFailed, "The comment must not hold a carriage return");
         if (c == '\n') {
-            header.append("\r\n").push_back(commentMark);
+            header.append(lineEnd).push_back(commentMark);
         } else {
             header.push_back(c);
         }
@@ -122,7 +117,7 @@ std::string CodeVDataAttributes::WriteHeader() const {
     const auto title = Get<std::string>("title");
     if (title.starts_with(commentMark) || std::ranges::any_of(title, IsLineEnd))
         throw Failure(StatusCode::WriteFailed, "The title must be one line that does not begin with '!'");
-    return header + "\r\n" + title + "\r\n" + GetParameters().Format() + "\r\n";
+    return header.append(lineEnd).append(title).append(lineEnd).append(GetParameters().Format()).append(lineEnd);
 }
 
 ParameterLine CodeVDataAttributes::GetParameters() const {

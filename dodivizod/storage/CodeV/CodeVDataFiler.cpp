@@ -7,10 +7,9 @@ namespace Vosk::Dodivizod::Storage::CodeV {
 bool CodeVDataFiler::Recognises(TextReader& start) const {
     while (start.Lookahead().starts_with(commentMark)) start.SkipLine();
     start.SkipLine();  // The title.
-    std::optional<std::string> parameters = start.ReadLine(ParameterLine::longest);
-    if (!parameters) throw Failure(StatusCode::ShortRead);
-    std::ranges::transform(*parameters, parameters->begin(), ToLowerAscii);
-    return parameters->find("grd") != std::string::npos;
+    std::string parameters = start.RequireLine(ParameterLine::longest);
+    std::ranges::transform(parameters, parameters.begin(), ToLowerAscii);
+    return parameters.find("grd") != std::string::npos;
 }
 
 }  // namespace Vosk::Dodivizod::Storage::CodeV

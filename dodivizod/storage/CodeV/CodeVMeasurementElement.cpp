@@ -7,7 +7,6 @@ namespace {
 
 constexpr int countWidth = 8;
 constexpr int countsPerLine = 10;
-constexpr std::string_view lineEnd = "\r\n";
 
 /// Nothing marks the end of the grid, so a file that is cut inside its last count still ends with a number. It shows
 /// where the counts stand in the written columns: the last one begins in its place, and stops short of its end.

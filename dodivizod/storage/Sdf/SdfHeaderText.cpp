@@ -118,14 +118,14 @@ std::string SdfDataAttributes::WriteHeader() const {
     const auto version = Get<std::string>("version");
     if (std::ranges::any_of(version, IsLineEnd)) RefuseToWrite("Version");
 
-    std::string header = "a" + version + "\r\n";
+    std::string header = ("a" + version).append(lineEnd);
     for (const Entry& entry : entries) {
         const std::optional<std::string> value = FormatValue(entry, *this);
         if (!value) RefuseToWrite(entry.writtenKey);
         header.append(entry.writtenKey).append(keyWidth - entry.writtenKey.size(), ' ');
-        header.append("= ").append(*value).append("\r\n");
+        header.append("= ").append(*value).append(lineEnd);
     }
-    return header.append(delimiter).append("\r\n");
+    return header.append(delimiter).append(lineEnd);
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Sdf

@@ -60,11 +60,11 @@ void SdfMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStrea
     ForEachRow(*data.surface, [&](std::span<const double> row) {
         for (const double height : row) {
             out.WriteFixed(height * factor, decimals);
-            out.Write("\r\n");
+            out.Write(lineEnd);
         }
     });
     out.Write(delimiter);
-    out.Write("\r\n");
+    out.Write(lineEnd);
     Header().SetDataSize(out.Position() - Header().HeaderEnd());
 }
 

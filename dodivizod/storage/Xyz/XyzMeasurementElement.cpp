@@ -107,7 +107,7 @@ void XyzMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStrea
             } else {
                 out.WriteGeneral(height * scale, heightDigits);
             }
-            out.Write(Classic::lineEnd);
+            out.Write(lineEnd);
         }
     }
     out.Write(Classic::closingLine);
