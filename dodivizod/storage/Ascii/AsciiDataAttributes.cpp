@@ -41,6 +41,7 @@ std::optional<DataInfo> AsciiDataAttributes::GetDataInfo(std::string_view name) 
     info.form = DataInfo::Form::Text;
     info.dataPosition = GetSize(block.offset);
     info.fileDataSize = GetSize(block.size);
+    info.frames.scanDirection = ScanDirection::TopDown;  // No line records it.
     return info;
 }
 

@@ -60,6 +60,7 @@ TEST_F(Ascii, EveryItemReadsWholeAndInWindows) {
             FrameBuffer frames;
             element.ReadFrameBuffer("FrameBuffer", frames, static_cast<ElementRes>(bits), &window);
             EXPECT_TRUE(SameFrames(frames, SampleFrames(bits), &window));
+            EXPECT_EQ(frames.GetScanDirection(), ScanDirection::TopDown);
         }
     }
 }
