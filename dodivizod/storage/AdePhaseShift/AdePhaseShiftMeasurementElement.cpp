@@ -30,11 +30,6 @@ void Element::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
     });
 }
 
-void Element::ValidateForWrite(const MeasurementData& data) const {
-    RequireSurfaceInWaves(data);
-    if (data.surface->IsEmpty()) throw Failure(StatusCode::DataMissing);
-}
-
 void Element::UpdateHeader(const MeasurementData& data) {
     const PeakValley extremes = PeakValley::Calculate(*data.surface);
     Header().UpdateHeaderFromSurface(*data.surface, extremes);

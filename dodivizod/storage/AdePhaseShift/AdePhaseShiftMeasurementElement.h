@@ -16,7 +16,7 @@ private:
     using FormatElement::ReadDataWindow;
 
     void ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const override;
-    void ValidateForWrite(const MeasurementData& data) const override;
+    void ValidateForWrite(const MeasurementData& data) const override { RequireSurfaceInWaves(data); }
     void UpdateHeader(const MeasurementData& data) override;
     void WriteBlocks(const MeasurementData& data, OutputStream& out) override;
 

@@ -115,7 +115,6 @@ TEST_F(AdeSurface, WhatDoesNotFitIsRefusedBeforeAnythingChanges) {
         {RowInWaves({1}, 0), "", 0, 20, "The wavelength is not valid on the source data"},
         {RowInWaves(std::vector(32768, 1.0)), "", 0, 39, "width"},
         {SampleSurface(1e-9, 0, {-32769, 0, 1, 1}), "", 0, 39, "yOffset"},
-        {RowInWaves({}), "", 0, 27, ""},
     };
     for (const auto& refusal : cases) {
         SCOPED_TRACE(&refusal - cases);
@@ -127,6 +126,15 @@ TEST_F(AdeSurface, WhatDoesNotFitIsRefusedBeforeAnythingChanges) {
         EXPECT_EQ(ReadBytes(Scratch()), "");
         EXPECT_EQ(element.GetAttributes()->GetAttribute("xOffset", -1), 0);
     }
+}
+
+TEST_F(AdeSurface, ASurfaceWithoutCellsIsStoredAsItsHeader) {
+    WriteSurface(ade, Scratch(), RowInWaves({}));
+    const std::string bytes = ReadBytes(Scratch());
+    EXPECT_EQ(bytes.substr(0, 12), Shorts(1111, 2, 20, 10, 0, 1));
+    EXPECT_EQ(bytes.size(), defaultHeaderSize);
+    EXPECT_FALSE(MeasurementOf(*Open(ade, Scratch())).HasSurfaceData());
+    EXPECT_THAT(Printed(), testing::IsEmpty());
 }
 
 TEST_F(AdeSurface, AnUnusableScaleFactorFailsTheRead) {
