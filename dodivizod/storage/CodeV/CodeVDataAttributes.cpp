@@ -27,7 +27,7 @@ constexpr auto fields = std::to_array<Field>({
     {"internalScale", 48, Double, Protected},
 });
 
-constexpr CustomAttribute pixels{GetPixels<>};
+constexpr CustomAttribute pixels{.get = GetPixels<>, .numberIsField = false};
 constexpr auto displayNames = std::to_array<Display>({
     {"Camera Height", NumberWithUnit, "sizeY", &pixels},
     {"Camera Width", NumberWithUnit, "sizeX", &pixels},
@@ -64,7 +64,7 @@ CodeVDataAttributes::CodeVDataAttributes(const Access& access)
 }
 
 std::unique_ptr<UnitConverter> CodeVDataAttributes::MakeConverter(Scale scale) const {
-    if (scale != Scale::Height) return GridTextAttributes::MakeConverter(scale);
+    if (scale != Scale::Height) return std::make_unique<LateralConverter>();
     const double meters = Get<double>("wavelength") * 1e-6;
     return std::make_unique<HeightConverter>(Unit::Waves, meters > 0.0 ? meters : HeightConverter::InvalidWaveLength);
 }

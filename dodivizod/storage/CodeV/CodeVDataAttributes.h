@@ -18,7 +18,7 @@ class CodeVDataAttributes final : public GridTextAttributes {
 public:
     explicit CodeVDataAttributes(const Access& access);
 
-    /// Heights are waves.
+    /// Heights are waves, and the axes are pixels of no known size.
     std::unique_ptr<UnitConverter> MakeConverter(Scale scale) const override;
     /// Enters the surface's size and wavelength, and the scale that makes the most of the counts.
     void UpdateHeaderFromSurface(const DoubleMatrix2D& surface, const PeakValley& extremes);

@@ -17,7 +17,8 @@ bool EndsInsideLastCount(const File& file, const DataInfo& info) {
     const std::string_view tail = reader.Lookahead();
     if (tail.empty() || tail.size() > countWidth || tail.front() == ' ') return false;
     const std::string_view field = tail.substr(1);
-    return field.starts_with("  ") && std::ranges::none_of(TrimLeadingWhitespace(field), IsSpace);
+    const std::string_view digits = TrimLeadingWhitespace(field);
+    return field.starts_with("  ") && !digits.empty() && std::ranges::none_of(digits, IsSpace);
 }
 
 bool GivesNoDataToAValidPoint(const ScaleAndRound<std::int64_t>& rule, const DoubleMatrix2D& surface) {

@@ -30,8 +30,8 @@ constexpr auto fields = std::to_array<Field>({
 });
 constexpr auto alternate = std::to_array<Field>({{"inputWavelength", 96, Double}});
 
-constexpr CustomAttribute xPixels{GetPixels<FixedHeaderDataAttributes::Scale::X>};
-constexpr CustomAttribute yPixels{GetPixels<FixedHeaderDataAttributes::Scale::Y>};
+constexpr CustomAttribute xPixels{.get = GetPixels<FixedHeaderDataAttributes::Scale::X>, .numberIsField = false};
+constexpr CustomAttribute yPixels{.get = GetPixels<FixedHeaderDataAttributes::Scale::Y>, .numberIsField = false};
 constexpr auto displayNames = std::to_array<Display>({
     {"Camera Height", NumberWithUnit, "height", &yPixels},
     {"Camera Width", NumberWithUnit, "width", &xPixels},

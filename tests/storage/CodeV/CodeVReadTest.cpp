@@ -23,6 +23,8 @@ TEST_F(CodeVRead, TheSampleReadsWithEveryFieldAndValue) {
     EXPECT_EQ(attributes.GetAttribute("fileSize", 0), 42 * 8 + 4 * 2);
     EXPECT_EQ(element.GetSurfaceDataSize(), 42U * 8 + 4 * 2);
     EXPECT_EQ(element.GetSurfaceYConverter(), element.GetSurfaceXConverter());
+    EXPECT_EQ(element.GetSurfaceXConverter()->GetConverter()->GetParameter(0), 0.0);
+    EXPECT_EQ(attributes.GetAttribute("Camera Width", -1), -1);  // It is a number with a unit only.
     EXPECT_FALSE(element.HasIntensityData());
 
     for (const Window2D window : {grid, Window2D(1, 1, 3, 2), Window2D(4, 6, 9, 9)}) {
@@ -127,10 +129,11 @@ TEST_F(CodeVRead, FaultyDataFailsTheReadAlsoOutsideTheWindow) {
         {"3 1", "       1       2", 33},
         {"3 1", "", 33},
         {"1000000 1000000", "1 2 3", 33, "The header claims"},
-        // Cut inside the last count, and two whole grids that are as long as such a one.
+        // Cut inside the last count, and whole grids that are as long as such a one.
         {"3 1", "       1       2    431", 33},
         {"3 1", "      1      2    431", 0},
         {"3 1", "       1       2   431\n", 0},
+        {"3 1", "     1     2   3  \n", 0},
     };
     for (const auto& [size, data, code, message] : cases) {
         WriteBytes(Scratch(), "title\nGRD " + size + " SUR WVL 1\n" + data);

@@ -29,6 +29,7 @@ TEST_F(SdfRead, TheSampleReadsWithEveryFieldAndValue) {
     const std::unique_ptr<UnitNumber> height(attributes.GetUnitNumber("Camera Height"));
     EXPECT_DOUBLE_EQ(width->GetValue(Unit::MicroMeters), 7 * 1.5);
     EXPECT_DOUBLE_EQ(height->GetValue(Unit::MicroMeters), 6 * 2.5);
+    EXPECT_EQ(attributes.GetAttribute("Camera Height", -1), -1);
 
     DoubleMatrix2D surface;
     for (const Window2D window : {grid, Window2D(1, 1, 3, 2), Window2D(4, 6, 9, 9)}) {
