@@ -70,7 +70,8 @@ void ContainerFile::OpenFile(const std::string& path, StagedFile::Mode mode) {
     // Room for the chunks that one row crosses, so that reading in small pieces unpacks each of them once.
     constexpr std::size_t cacheBytes = std::size_t{8} << 20;
     constexpr std::size_t cacheSlots = 521;
-    Call(failed, H5Pset_cache, access, 0, cacheSlots, cacheBytes, 1.0);
+    constexpr double defaultPreemption = 0.75;
+    Call(failed, H5Pset_cache, access, 0, cacheSlots, cacheBytes, defaultPreemption);
 
     if (mode == StagedFile::Mode::Create) {
         file_ = Handle(Call(failed, H5Fcreate, path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access));

@@ -26,6 +26,19 @@ Handle Select(const Shape& shape, const DataSet::Box& box, StatusCode onFailure)
     return space;
 }
 
+/// Records are converted in two buffers, which the library would make a mebibyte each however few there are.
+Handle MakeTransferList(hid_t storedType, std::uint64_t valueCount, StatusCode onFailure) {
+    Handle list(Call(onFailure, H5Pcreate, H5P_DATASET_XFER));
+    constexpr std::uint64_t manyRecords = 8192;
+    if (valueCount < manyRecords && Call(onFailure, H5Tget_class, storedType) == H5T_COMPOUND) {
+        // In the file a text takes twice the room of its pointer.
+        const std::size_t recordSize = 2 * Call(onFailure, H5Tget_size, storedType);
+        Call(onFailure, H5Pset_buffer, *list, std::min<std::size_t>(valueCount * recordSize, 1 << 20), nullptr,
+             nullptr);
+    }
+    return list;
+}
+
 bool IsEmpty(const Shape& shape) { return std::ranges::count(shape, 0) > 0; }
 
 }  // namespace
@@ -88,7 +101,8 @@ void DataSet::Read(hid_t memoryType, const Box& box, const Shape& arrayShape, co
     if (IsEmpty(box.size)) return;
     const Handle source = Select(extents_, box, readFailed);
     const Handle target = Select(arrayShape, {arrayStart, box.size}, readFailed);
-    Call(readFailed, H5Dread, *dataSet_, memoryType, *target, *source, H5P_DEFAULT, array);
+    const Handle transfer = MakeTransferList(*type_, valueCount_, readFailed);
+    Call(readFailed, H5Dread, *dataSet_, memoryType, *target, *source, *transfer, array);
 }
 
 void DataSet::Read(hid_t memoryType, const Box& box, void* array) const {
@@ -133,11 +147,12 @@ void DataSet::WriteSlices(hid_t memoryType, hsize_t first, hsize_t count, const 
     if (valueCount_ == 0) return;
     const std::uint64_t sliceBytes = ValuesPerSlice() * Call(writeFailed, H5Tget_size, memoryType);
     const hsize_t length = BatchLength();
+    const Handle transfer = MakeTransferList(*type_, valueCount_, writeFailed);
     for (hsize_t done = 0; done < count; done += length) {
         const Box box = Slices(first + done, std::min(length, count - done));
         const Handle source = MakeDataSpace(box.size, writeFailed);
         const Handle target = Select(extents_, box, writeFailed);
-        Call(writeFailed, H5Dwrite, *dataSet_, memoryType, *source, *target, H5P_DEFAULT,
+        Call(writeFailed, H5Dwrite, *dataSet_, memoryType, *source, *target, *transfer,
              static_cast<const std::byte*>(values) + done * sliceBytes);
         file_.RequireIntact();
     }
