@@ -59,6 +59,7 @@ ContainerFile::ContainerFile(const std::string& path, StagedFile::Mode mode, con
         throw Failure(StatusCode::NotOpen,
                       "Caught H5::Exception opening the file; File Name: \"" + path + "\"; Message: " + failure.what());
     }
+    heap_.emplace(*file_, *bytes_);
     types_.emplace();
     // The file can be used without them.
     if (mode != StagedFile::Mode::Create) Attempt([&] { LoadCommittedTypes(); });
@@ -110,7 +111,7 @@ std::optional<DataSet> ContainerFile::OpenDataSet(const std::string& path) {
     const SplitPath parts(path);
     const Handle group = Walk(parts.group, false);
     if (!group || !HasDataSet(*group, parts.name)) return std::nullopt;
-    return DataSet(Handle(Call(failed, H5Dopen2, *group, parts.name.c_str(), H5P_DEFAULT)), *types_, *bytes_);
+    return DataSet(Handle(Call(failed, H5Dopen2, *group, parts.name.c_str(), H5P_DEFAULT)), *this);
 }
 
 DataSet ContainerFile::CreateDataSet(const std::string& path, const DataSetLayout& layout) {
@@ -124,11 +125,12 @@ DataSet ContainerFile::CreateDataSet(const std::string& path, const DataSetLayou
         Call(failed, H5Screate_simple, static_cast<int>(limits.size()), layout.shape.data(), limits.data()));
     const Handle list = MakeDataSetCreatePropList(layout, compression_);
     Handle created(Call(failed, H5Dcreate2, *group, name, layout.fileType, *space, H5P_DEFAULT, *list, H5P_DEFAULT));
-    return {std::move(created), *types_, *bytes_};
+    return {std::move(created), *this};
 }
 
 void ContainerFile::Close(bool keepChanges) {
     types_.reset();
+    heap_.reset();
     FirstFailure outcome;
     outcome.Run([&] { Call(StatusCode::WriteFailed, H5Fclose, file_.Release()); });
     outcome.Run([&] { bytes_->Close(keepChanges && outcome.GetStatus().IsSuccess()); });

@@ -9,6 +9,7 @@
 
 #include "dodivizod/storage/Hdf5/DataSet.h"
 #include "dodivizod/storage/Hdf5/FileDriver.h"
+#include "dodivizod/storage/Hdf5/HeapCheck.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
@@ -22,6 +23,7 @@ public:
     ContainerFile(const std::string& path, StagedFile::Mode mode, const Compression& compression);
 
     const Hdf5DataTypes& Types() const { return *types_; }
+    HeapCheck& Heap() { return *heap_; }
     std::uint64_t Size() const { return bytes_->Size(); }
     /// Until the disk fails; nothing reaches it after that.
     bool IsIntact() const { return bytes_->IsIntact(); }
@@ -55,6 +57,7 @@ private:
     std::shared_ptr<StagedFile> bytes_;
     std::optional<FileDriver> driver_;
     Handle file_;
+    std::optional<HeapCheck> heap_;
     std::optional<Hdf5DataTypes> types_;  // After the file, which cannot be closed while one of its types is open.
     /// By the group's path as it is stored. Without it, each new element would go through the groups of all others.
     std::map<std::string, NameIndex> nameIndexes_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "dodivizod/storage/Hdf5/ContainerFile.h"
 #include "dodivizod/storage/Hdf5/TypeChecks.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
@@ -43,8 +44,8 @@ bool IsEmpty(const Shape& shape) { return std::ranges::count(shape, 0) > 0; }
 
 }  // namespace
 
-DataSet::DataSet(Handle dataSet, const Hdf5DataTypes& types, const StagedFile& file)
-    : dataSet_(std::move(dataSet)), types_(types), file_(file), type_(Call(readFailed, H5Dget_type, *dataSet_)) {
+DataSet::DataSet(Handle dataSet, ContainerFile& file)
+    : dataSet_(std::move(dataSet)), file_(file), type_(Call(readFailed, H5Dget_type, *dataSet_)) {
     CheckStorage();
 }
 
@@ -97,7 +98,6 @@ void DataSet::RequireReadableAs(hid_t memoryType) const { RequireExpectedType(Ca
 
 void DataSet::Read(hid_t memoryType, const Box& box, const Shape& arrayShape, const Shape& arrayStart,
                    void* array) const {
-    RequireReadableAs(memoryType);
     if (IsEmpty(box.size)) return;
     const Handle source = Select(extents_, box, readFailed);
     const Handle target = Select(arrayShape, {arrayStart, box.size}, readFailed);

@@ -6,12 +6,11 @@
 
 #include "dodivizod/storage/Hdf5/DataSetLayout.h"
 #include "dodivizod/storage/Hdf5/Hdf5AttributeHelper.h"
-#include "dodivizod/storage/Hdf5/StagedFile.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
 /// An open dataset whose values lie in its own file and can be counted. It must end before that file is closed.
-/// Reads fail with `ReadFailed`, also where values would not arrive unchanged, and writes with `WriteFailed`.
+/// Reads fail with `ReadFailed` and writes with `WriteFailed`.
 ///
 /// A slice is one step along the first axis: a byte, a row or a frame.
 class DataSet {
@@ -22,9 +21,9 @@ public:
         Shape size;
     };
 
-    DataSet(Handle dataSet, const Hdf5DataTypes& types, const StagedFile& file);
+    DataSet(Handle dataSet, ContainerFile& file);
 
-    Hdf5AttributeHelper Attributes() const { return {*dataSet_, types_}; }
+    Hdf5AttributeHelper Attributes() const { return {*dataSet_, file_}; }
     hid_t StoredType() const { return *type_; }
     const Shape& Extents() const { return extents_; }
     /// Small enough to be multiplied by the size of a number.
@@ -33,7 +32,7 @@ public:
     /// The extent along `axis`; it fails when an `int` cannot hold it.
     int Extent(std::size_t axis) const;
 
-    /// Fails unless `memoryType` can hold every stored value.
+    /// Fails unless `memoryType` can hold every stored value. Comes before any read, which would convert in silence.
     void RequireReadableAs(hid_t memoryType) const;
     /// Reads `box` into an array of the shape `arrayShape`, where it starts at `arrayStart`.
     void Read(hid_t memoryType, const Box& box, const Shape& arrayShape, const Shape& arrayStart, void* array) const;
@@ -61,8 +60,7 @@ private:
     hsize_t BatchLength() const;
 
     Handle dataSet_;
-    const Hdf5DataTypes& types_;
-    const StagedFile& file_;
+    ContainerFile& file_;
     Handle type_;
     Shape extents_;
     std::uint64_t valueCount_ = 0;

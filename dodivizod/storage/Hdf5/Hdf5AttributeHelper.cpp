@@ -1,7 +1,6 @@
 #include "dodivizod/storage/Hdf5/Hdf5AttributeHelper.h"
 
-#include <limits>
-
+#include "dodivizod/storage/Hdf5/ContainerFile.h"
 #include "dodivizod/storage/Hdf5/TypeChecks.h"
 #include "dodivizod/storage/Strings.h"
 #include "dodivizod/storage/UnitMatching.h"
@@ -11,42 +10,6 @@ namespace {
 
 constexpr StatusCode readFailed = StatusCode::ReadFailed;
 constexpr StatusCode writeFailed = StatusCode::WriteFailed;
-
-/// An attribute that is open for reading.
-class StoredAttribute {
-public:
-    StoredAttribute(const Hdf5AttributeHelper& attributes, hid_t object, const std::string& name) {
-        if (!attributes.Has(name)) throw Failure(readFailed);
-        attribute_ = Handle(Call(readFailed, H5Aopen, object, name.c_str(), H5P_DEFAULT));
-        type_ = Handle(Call(readFailed, H5Aget_type, *attribute_));
-    }
-
-    hid_t Type() const { return *type_; }
-
-    bool HoldsOneValue() const {
-        const Handle space(Call(readFailed, H5Aget_space, *attribute_));
-        return Call(readFailed, H5Sget_simple_extent_npoints, *space) == 1;
-    }
-
-    void ReadInto(hid_t memoryType, void* value) const {
-        if (!HoldsOneValue()) throw Failure(readFailed, "The attribute does not hold exactly one value");
-        Call(readFailed, H5Aread, *attribute_, memoryType, value);
-    }
-
-    /// Answers what `convert` makes of the record while its texts and lists exist.
-    template <class Record, class Convert>
-    auto Read(hid_t memoryType, Convert convert) const {
-        RequireExpectedType(CanHold(memoryType, *type_));
-        Record record{};
-        const VariableData variableData(memoryType, 1, &record);
-        ReadInto(memoryType, &record);
-        return convert(record);
-    }
-
-private:
-    Handle attribute_;
-    Handle type_;
-};
 
 std::string ToText(const char* text) {
     if (text == nullptr) throw Failure(readFailed, "Attribute Read: null string");
@@ -75,6 +38,44 @@ Hdf5UnitConverterV1 ViewOf(UnitConverterRecord& record) {
 
 }  // namespace
 
+/// An attribute that is open for reading.
+class Hdf5AttributeHelper::StoredAttribute {
+public:
+    StoredAttribute(const Hdf5AttributeHelper& attributes, Name name) : file_(attributes.file_) {
+        if (!attributes.Has(name)) throw Failure(readFailed);
+        attribute_ = Handle(Call(readFailed, H5Aopen, attributes.object_, name.c_str(), H5P_DEFAULT));
+        type_ = Handle(Call(readFailed, H5Aget_type, *attribute_));
+    }
+
+    hid_t Type() const { return *type_; }
+
+    bool HoldsOneValue() const {
+        const Handle space(Call(readFailed, H5Aget_space, *attribute_));
+        return Call(readFailed, H5Sget_simple_extent_npoints, *space) == 1;
+    }
+
+    void ReadInto(hid_t memoryType, void* value) const {
+        if (!HoldsOneValue()) throw Failure(readFailed, "The attribute does not hold exactly one value");
+        Call(readFailed, H5Aread, *attribute_, memoryType, value);
+    }
+
+    /// Answers what `convert` makes of the record while its texts and lists exist.
+    template <class Record, class Convert>
+    auto Read(hid_t memoryType, Convert convert) const {
+        RequireExpectedType(CanHold(memoryType, *type_));
+        file_.Heap().RequireSound(memoryType, *type_, 1, [&](hid_t type, void* value) { ReadInto(type, value); });
+        Record record{};
+        const VariableData variableData(memoryType, 1, &record);
+        ReadInto(memoryType, &record);
+        return convert(record);
+    }
+
+private:
+    ContainerFile& file_;
+    Handle attribute_;
+    Handle type_;
+};
+
 bool Hdf5AttributeHelper::Has(Name name) const { return Call(readFailed, H5Aexists, object_, name.c_str()) > 0; }
 
 std::vector<std::string> Hdf5AttributeHelper::Names() const {
@@ -87,30 +88,30 @@ std::vector<std::string> Hdf5AttributeHelper::Names() const {
 }
 
 AttributeType Hdf5AttributeHelper::StoredType(Name name) const {
-    const StoredAttribute stored(*this, object_, name);
-    return stored.HoldsOneValue() ? types_.Classify(stored.Type()) : AttributeType::None;
+    const StoredAttribute stored(*this, name);
+    return stored.HoldsOneValue() ? file_.Types().Classify(stored.Type()) : AttributeType::None;
 }
 
 AttributeValue Hdf5AttributeHelper::ReadValue(Name name) const {
-    const StoredAttribute stored(*this, object_, name);
-    const AttributeType type = types_.Classify(stored.Type());
+    const StoredAttribute stored(*this, name);
+    const AttributeType type = file_.Types().Classify(stored.Type());
     switch (type) {
         case AttributeType::None: throw Failure(readFailed, "Unknown attribute data type");
         case AttributeType::String: return ReadText(name);
         case AttributeType::WideString: return ToWideString(ReadText(name));
         case AttributeType::Window: return ReadWindow(name);
         case AttributeType::NumberWithUnit:
-            return stored.Read<Hdf5UnitNumberV1>(types_.MemoryType(NamedType::UnitNumber), ToUnitNumber);
+            return stored.Read<Hdf5UnitNumberV1>(file_.Types().MemoryType(NamedType::UnitNumber), ToUnitNumber);
         default: break;
     }
     AttributeValue value = MakeValue(type);
-    const hid_t memoryType = IsNumeric(type) ? NumberType(type) : types_.MemoryType(NamedType::TimeDate);
+    const hid_t memoryType = IsNumeric(type) ? NumberType(type) : file_.Types().MemoryType(NamedType::TimeDate);
     std::visit([&](auto& held) { stored.ReadInto(memoryType, &held); }, value);
     return value;
 }
 
 double Hdf5AttributeHelper::ReadDouble(Name name) const {
-    const StoredAttribute stored(*this, object_, name);
+    const StoredAttribute stored(*this, name);
     RequireExpectedType(IsNumberType(stored.Type()));
     double value = 0.0;
     stored.ReadInto(NumberType<double>(), &value);
@@ -125,19 +126,20 @@ std::int32_t Hdf5AttributeHelper::ReadInt(Name name) const {
 }
 
 std::string Hdf5AttributeHelper::ReadText(Name name) const {
-    const StoredAttribute stored(*this, object_, name);
+    const StoredAttribute stored(*this, name);
     const bool wide = CharacterSetOf(stored.Type()) == H5T_CSET_UTF8;
-    return stored.Read<const char*>(types_.MemoryType(wide ? NamedType::Utf8String : NamedType::AsciiString), ToText);
+    return stored.Read<const char*>(file_.Types().MemoryType(wide ? NamedType::Utf8String : NamedType::AsciiString),
+                                    ToText);
 }
 
 Window2D Hdf5AttributeHelper::ReadWindow(Name name) const {
-    const StoredAttribute stored(*this, object_, name);
-    return stored.Read<Hdf5Window2DV1>(types_.MemoryType(NamedType::Window2D), MakeWindow2D);
+    const StoredAttribute stored(*this, name);
+    return stored.Read<Hdf5Window2DV1>(file_.Types().MemoryType(NamedType::Window2D), MakeWindow2D);
 }
 
 UnitConverterRecord Hdf5AttributeHelper::ReadConverter(Name name) const {
-    const StoredAttribute stored(*this, object_, name);
-    return stored.Read<Hdf5UnitConverterV1>(types_.MemoryType(NamedType::UnitConverter), ToRecord);
+    const StoredAttribute stored(*this, name);
+    return stored.Read<Hdf5UnitConverterV1>(file_.Types().MemoryType(NamedType::UnitConverter), ToRecord);
 }
 
 void Hdf5AttributeHelper::WriteValue(Name name, const AttributeValue& value) const {
@@ -196,7 +198,7 @@ void Hdf5AttributeHelper::Write(Name name, hid_t fileType, hid_t memoryType, con
 }
 
 void Hdf5AttributeHelper::Write(Name name, NamedType type, const void* value) const {
-    Write(name, types_.FileType(type), types_.MemoryType(type), value);
+    Write(name, file_.Types().FileType(type), file_.Types().MemoryType(type), value);
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

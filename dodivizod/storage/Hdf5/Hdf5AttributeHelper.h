@@ -11,6 +11,8 @@
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
+class ContainerFile;
+
 /// Reads and writes the HDF5 attributes of one group or dataset, which must stay open meanwhile. Each holds one
 /// value. A read fails with `ReadFailed` when the attribute is absent, holds another number of values or a null
 /// string, or would not arrive unchanged; a write fails with `WriteFailed`.
@@ -18,7 +20,7 @@ class Hdf5AttributeHelper {
 public:
     using Name = const std::string&;
 
-    Hdf5AttributeHelper(hid_t object, const Hdf5DataTypes& types) : object_(object), types_(types) {}
+    Hdf5AttributeHelper(hid_t object, ContainerFile& file) : object_(object), file_(file) {}
 
     bool Has(Name name) const;
     /// In byte order.
@@ -45,11 +47,13 @@ public:
     void Remove(Name name) const;
 
 private:
+    class StoredAttribute;
+
     void Write(Name name, hid_t fileType, hid_t memoryType, const void* value) const;
     void Write(Name name, NamedType type, const void* value) const;
 
     hid_t object_;
-    const Hdf5DataTypes& types_;
+    ContainerFile& file_;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

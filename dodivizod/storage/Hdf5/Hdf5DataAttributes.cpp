@@ -95,7 +95,7 @@ void Hdf5DataAttributes::WriteAttributes() {
         if (!group) throw Failure(StatusCode::WriteFailed, "Failed to get or create storage area for attributes");
         if (metaData_.FindTarget(names::attributes) == nullptr) metaData_.SetFact(names::attributes, path_);
     }
-    const Hdf5AttributeHelper stored(*group, file_.Types());
+    const Hdf5AttributeHelper stored(*group, file_);
     FirstFailure outcome;
     for (const std::string& name : changed_) outcome.Run([&] { stored.WriteValue(name, FindAttribute(name)); });
     Check(outcome.GetStatus());
@@ -112,7 +112,7 @@ Hdf5DataAttributes::AttributeMap& Hdf5DataAttributes::Values() {
 void Hdf5DataAttributes::LoadAttributes() {
     const Handle group = file_.OpenGroupPath(path_, false);
     if (!group) return;
-    const Hdf5AttributeHelper stored(*group, file_.Types());
+    const Hdf5AttributeHelper stored(*group, file_);
     AttributeMap loaded;
     for (const std::string& name : stored.Names()) {
         // One that cannot be read is printed and passed over. It stays in the file.

@@ -76,7 +76,8 @@ void Hdf5DataFiler::SetDefaultCompression() {
 
 bool Hdf5DataFiler::Open(const std::wstring& path, std::uint32_t access) {
     Perform([&] {
-        const std::wstring ownPath = path;  // It may be the answer of `GetFileName`, which closing empties.
+        // The path may be the answer of `GetFileName`, which closing empties.
+        const std::wstring ownPath = path;  // NOLINT(performance-unnecessary-copy-initialization)
         Close();
         Check(OwnStatus());
         const OpenPlan plan = PlanOpen(ownPath, access);
@@ -134,8 +135,8 @@ void Hdf5DataFiler::WritePending() {
     const auto run = [&](const auto& step) {
         if (file_->IsIntact()) outcome.Run(step);
     };
-    for (auto element = Elements().rbegin(); element != Elements().rend(); ++element) {
-        run([&] { static_cast<Hdf5DataElement&>(**element).Attributes().WriteAttributes(); });
+    for (std::size_t newest = Elements().size(); newest-- > 0;) {
+        run([&] { static_cast<Hdf5DataElement&>(*Elements()[newest]).Attributes().WriteAttributes(); });
     }
     run([&] { attributes_->WriteAttributes(); });
     run([&] { WriteMetaData(*file_, Root()); });

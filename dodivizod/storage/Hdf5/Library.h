@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -77,6 +78,9 @@ public:
 private:
     hid_t id_ = H5I_INVALID_HID;
 };
+
+/// A text that the library has allocated.
+using LibraryText = std::unique_ptr<char, decltype(&H5free_memory)>;
 
 /// Frees, when it ends, the texts and lists that the library has put into records. The records start out zeroed.
 class VariableData {

@@ -34,10 +34,11 @@ std::vector<Row> ListLinks(const MetaDataRootImpl& root) {
     std::unordered_set<const MetaDataNodeImpl*> seen = {&root};
     for (std::size_t next = 0; next < queue.size(); ++next) {
         const MetaDataNodeImpl& node = *queue[next];
-        for (auto link = node.Links().rbegin(); link != node.Links().rend(); ++link) {
-            const MetaDataNodeImpl& target = (*link)->Target();
+        for (std::size_t index = node.Links().size(); index-- > 0;) {
+            MetaDataLinkImpl& link = *node.Links()[index];
+            const MetaDataNodeImpl& target = link.Target();
             if (seen.insert(&target).second) queue.push_back(&target);
-            rows.push_back({node.Name().c_str(), (*link)->GetName().c_str(), target.Name().c_str()});
+            rows.push_back({node.Name().c_str(), link.GetName().c_str(), target.Name().c_str()});
         }
     }
     return rows;
@@ -68,8 +69,11 @@ std::optional<NodesByName> LoadMetaDataLinks(ContainerFile& file, MetaDataRootIm
     std::vector<Row> rows(count);
     if (rows.empty()) return BuildTree(rows, root);
     const hid_t rowType = file.Types().MemoryType(NamedType::MetaDataInfo);
+    const auto read = [&](hid_t type, void* values) { table->ReadRun(type, 0, count, values); };
+    table->RequireReadableAs(rowType);
+    file.Heap().RequireSound(rowType, table->StoredType(), count, read);
     const VariableData texts(rowType, count, rows.data());
-    table->ReadRun(rowType, 0, count, rows.data());
+    read(rowType, rows.data());
     const auto isComplete = [](const Row& row) {
         return row.source != nullptr && row.link != nullptr && row.destination != nullptr;
     };

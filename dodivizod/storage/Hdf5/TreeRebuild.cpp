@@ -72,7 +72,7 @@ std::map<std::int32_t, FoundElement> FindElements(ContainerFile& file) {
     for (const std::string& member : file.Members(names::attributesGroup, H5O_TYPE_GROUP)) {
         const std::string path = names::attributesGroup + member;
         const Handle group = file.OpenGroupPath(path, false);
-        const std::int32_t number = group ? ReadGroupNumber({*group, file.Types()}) : -1;
+        const std::int32_t number = group ? ReadGroupNumber({*group, file}) : -1;
         if (number >= 0) elements[number].attributesPath = path;
     }
     for (const std::string& item : file.Members(names::dataGroup, H5O_TYPE_GROUP)) {

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <map>
-#include <memory>
-#include <string>
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
@@ -28,19 +25,6 @@ bool CanHoldNumber(hid_t target, hid_t source) {
     return ClassOf(source) == H5T_INTEGER && (IsSigned(target) || !IsSigned(source));
 }
 
-/// Without any that lies outside the record.
-std::map<std::string, Handle> MembersOf(hid_t compound) {
-    std::map<std::string, Handle> members;
-    const auto count = static_cast<unsigned>(Call(failed, H5Tget_nmembers, compound));
-    for (unsigned i = 0; i < count; ++i) {
-        const std::unique_ptr<char, herr_t (*)(void*)> name(H5Tget_member_name(compound, i), H5free_memory);
-        Handle type(Call(failed, H5Tget_member_type, compound, i));
-        const std::size_t end = Call(failed, H5Tget_member_offset, compound, i) + SizeOf(*type);
-        if (name && end <= SizeOf(compound)) members.emplace(name.get(), std::move(type));
-    }
-    return members;
-}
-
 bool CanHoldRecord(hid_t target, hid_t source) {
     const std::map<std::string, Handle> stored = MembersOf(source);
     return std::ranges::all_of(MembersOf(target), [&](const auto& member) {
@@ -56,6 +40,18 @@ bool AreEqual(hid_t a, hid_t b) { return Call(failed, H5Tequal, a, b) > 0; }
 std::optional<H5T_cset_t> CharacterSetOf(hid_t type) {
     if (Call(failed, H5Tis_variable_str, type) == 0) return std::nullopt;
     return Call(failed, H5Tget_cset, type);
+}
+
+std::map<std::string, Handle> MembersOf(hid_t compound) {
+    std::map<std::string, Handle> members;
+    const auto count = static_cast<unsigned>(Call(failed, H5Tget_nmembers, compound));
+    for (unsigned i = 0; i < count; ++i) {
+        const LibraryText name(H5Tget_member_name(compound, i), H5free_memory);
+        Handle type(Call(failed, H5Tget_member_type, compound, i));
+        const std::size_t end = Call(failed, H5Tget_member_offset, compound, i) + SizeOf(*type);
+        if (name && end <= SizeOf(compound)) members.emplace(name.get(), std::move(type));
+    }
+    return members;
 }
 
 bool IsNumberType(hid_t type) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "dodivizod/storage/Hdf5/Library.h"
 
@@ -12,6 +14,9 @@ bool AreEqual(hid_t a, hid_t b);
 
 /// Of a variable-length string; nothing for any other type.
 std::optional<H5T_cset_t> CharacterSetOf(hid_t type);
+
+/// The types of a record's members by their names, without any member that lies outside the record.
+std::map<std::string, Handle> MembersOf(hid_t compound);
 
 /// An integer of up to eight bytes, or an IEEE float or double, in either byte order.
 bool IsNumberType(hid_t type);
