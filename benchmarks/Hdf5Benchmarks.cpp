@@ -74,16 +74,12 @@ constexpr auto settings = std::to_array<Setting>({
     {"SZIP", "SZIP", "NN,8"},
 });
 
-MeasurementElement& NewMeasurement(DataFiler& filer, DataElement* parent = nullptr) {
-    return dynamic_cast<MeasurementElement&>(*filer.CreateElement(parent, "Part", DataElementCategory::Measurement));
-}
-
 /// A file of one measurement with what is not null.
 void WriteItems(const Path& path, const Setting& setting, const DoubleMatrix2D* surface, const FrameBuffer* frames) {
     const std::unique_ptr<DataFiler> filer = OpenFiler("HDF5", path, DataFiler::Create);
     filer->ClearCompression();
     filer->SetCompression(setting.name, setting.parameters);
-    MeasurementElement& element = NewMeasurement(*filer);
+    auto& element = dynamic_cast<MeasurementElement&>(*filer->CreateElement("Part", DataElementCategory::Measurement));
     element.WriteMeasurement(surface, frames, nullptr);
     Check(element.GetStatus());
     CloseFiler(*filer);
@@ -121,30 +117,6 @@ void CompareWithDirectCalls(Trial& trial, const Setting& setting, Direction dire
                   [&] { direct.Read(plain); });
 }
 
-void WriteAndReadSequence(const Path& path, int members) {
-    const DoubleMatrix2D surface = MakeSurface(16, 16);
-    std::unique_ptr<DataFiler> filer = OpenFiler("HDF5", path, DataFiler::Create);
-    DataElement* const parent = filer->CreateElement("Series", DataElementCategory::Sequence);
-    for (int index = 0; index < members; ++index) {
-        MeasurementElement& member = NewMeasurement(*filer, parent);
-        member.GetAttributes()->SetAttribute("Index", index);
-        member.WriteDoubleMatrix("Surface", surface);
-        Check(member.GetStatus());
-    }
-    CloseFiler(*filer);
-
-    filer = OpenFiler("HDF5", path, DataFiler::ReadOnly);
-    auto& sequence = dynamic_cast<SequenceElement&>(*filer->GetElement(0));
-    for (int index = 0; index < sequence.GetCount(); ++index) {
-        DataElement& member = *sequence.GetElement(index);
-        if (member.GetAttributes()->GetAttribute("Index", -1) != index) Check(Status::Error(StatusCode::General));
-        DoubleMatrix2D read;
-        member.ReadDoubleMatrix("Surface", read, nullptr);
-        Check(member.GetStatus());
-    }
-    CloseFiler(*filer);
-}
-
 void AddTransferRows(const Setting& setting, Direction direction) {
     const std::string verb = direction == Direction::Write ? "HDF5: write " : "HDF5: read ";
     AddRow(verb + "2048 x 2048 surface, " + setting.label, AtMost(1.2), [=](Trial& trial) {
@@ -174,12 +146,7 @@ const bool added = [] {
         for (const Setting& setting : settings) AddTransferRows(setting, direction);
         AddMemoryRow(direction);
     }
-    return AddRow("HDF5: sequence of 4000 against 500, for each member", AtMost(1.5), [](Trial& trial) {
-        const auto eightShortOnes = [&] {
-            for (int turn = 0; turn < 4000 / 500; ++turn) WriteAndReadSequence(trial.Path("short"), 500);
-        };
-        trial.Compare([&] { WriteAndReadSequence(trial.Path("long"), 4000); }, eightShortOnes);
-    });
+    return AddSequenceRow("HDF5", "HDF5");
 }();
 
 }  // namespace

@@ -42,6 +42,32 @@ double PeakResidentBytes() {
     return kibibytes * 1024;
 }
 
+void WriteAndReadSequence(const std::string& format, const std::filesystem::path& path, int members) {
+    const DoubleMatrix2D surface = MakeSurface(16, 16);
+    std::unique_ptr<DataFiler> filer = OpenFiler(format, path, DataFiler::Create);
+    DataElement* const parent = filer->CreateElement("Series", DataElementCategory::Sequence);
+    for (int index = 0; index < members; ++index) {
+        auto& member =
+            dynamic_cast<MeasurementElement&>(*filer->CreateElement(parent, "Part", DataElementCategory::Measurement));
+        member.GetAttributes()->SetAttribute("Comment", std::to_string(index));
+        member.WriteMeasurement(&surface, static_cast<const IntMatrix2D*>(nullptr), nullptr);
+        Check(member.GetStatus());
+    }
+    CloseFiler(*filer);
+
+    filer = OpenFiler(format, path, DataFiler::ReadOnly);
+    auto& sequence = dynamic_cast<SequenceElement&>(*filer->GetElement(DataElementCategory::Sequence));
+    for (int index = 0; index < members; ++index) {
+        auto& member = dynamic_cast<MeasurementElement&>(*sequence.GetElement(index));
+        if (member.GetAttributes()->GetAttribute("Comment", std::string()) != std::to_string(index))
+            Check(Status::Error(StatusCode::General, "The members are out of order"));
+        DoubleMatrix2D read;
+        member.ReadSurface(read, nullptr);
+        Check(member.GetStatus());
+    }
+    CloseFiler(*filer);
+}
+
 /// Answers whether every row met its limit.
 bool PrintTable() {
     bool allMet = true;
@@ -179,34 +205,14 @@ DoubleMatrix2D ReadSurface(const std::string& format, const std::filesystem::pat
     return surface;
 }
 
-void CompareSequences(Trial& trial, const std::string& format) {
-    const DoubleMatrix2D surface = MakeSurface(16, 16);
-    const std::filesystem::path path = trial.Path("sequence");
-    const auto writeAndRead = [&](int members) {
-        std::unique_ptr<DataFiler> filer = OpenFiler(format, path, DataFiler::Create);
-        DataElement* const parent = filer->CreateElement("Series", DataElementCategory::Sequence);
-        for (int index = 0; index < members; ++index) {
-            auto& member = dynamic_cast<MeasurementElement&>(
-                *filer->CreateElement(parent, "Part " + std::to_string(index), DataElementCategory::Measurement));
-            member.WriteMeasurement(&surface, static_cast<const IntMatrix2D*>(nullptr), nullptr);
-            Check(member.GetStatus());
-        }
-        CloseFiler(*filer);
-
-        filer = OpenFiler(format, path, DataFiler::ReadOnly);
-        auto& sequence = dynamic_cast<SequenceElement&>(*filer->GetElement(DataElementCategory::Sequence));
-        for (int index = 0; index < members; ++index) {
-            auto& member = dynamic_cast<MeasurementElement&>(*sequence.GetElement(index));
-            DoubleMatrix2D read;
-            member.ReadSurface(read, nullptr);
-            Check(member.GetStatus());
-        }
-        CloseFiler(*filer);
-    };
-    const auto shortOnes = [&] {
-        for (int round = 0; round < 8; ++round) writeAndRead(500);
-    };
-    trial.Compare([&] { writeAndRead(4000); }, shortOnes);
+bool AddSequenceRow(const std::string& label, const std::string& format) {
+    return AddRow(label + ": per member, a sequence of 4000 against one of 500", AtMost(1.5), [format](Trial& trial) {
+        const std::filesystem::path path = trial.Path("sequence");
+        const auto eightShortOnes = [&] {
+            for (int round = 0; round < 8; ++round) WriteAndReadSequence(format, path, 500);
+        };
+        trial.Compare([&] { WriteAndReadSequence(format, path, 4000); }, eightShortOnes);
+    });
 }
 
 }  // namespace Vosk::Dodivizod::Benchmarks

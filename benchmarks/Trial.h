@@ -77,8 +77,8 @@ void WriteSurface(const std::string& format, const std::filesystem::path& path, 
 DoubleMatrix2D ReadSurface(const std::string& format, const std::filesystem::path& path,
                            const Window2D* window = nullptr);
 
-/// Compares the cost per member of a sequence of 4000 small measurements with that of one of 500: written, reopened and
-/// read member by member.
-void CompareSequences(Trial& trial, const std::string& format);
+/// Adds the row that holds the cost per member of a sequence of 4000 small measurements against that of one of 500:
+/// written, reopened and read member by member.
+bool AddSequenceRow(const std::string& label, const std::string& format);
 
 }  // namespace Vosk::Dodivizod::Benchmarks
