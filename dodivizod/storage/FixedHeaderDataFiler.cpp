@@ -9,17 +9,17 @@ namespace Vosk::Dodivizod::Storage {
 FixedHeaderDataFiler::~FixedHeaderDataFiler() { Close(); }
 
 bool FixedHeaderDataFiler::Open(const std::wstring& path, std::uint32_t access) {
-    Close();
-    if (GetStatus().IsFailure()) return false;
-
     bool opened = false;
     Perform([&] {
-        const OpenPlan plan = PlanOpen(path, access);
+        const std::wstring ownPath = path;  // It may be the answer of `GetFileName`, which closing empties.
+        Close();
+        Check(OwnStatus());
+        const OpenPlan plan = PlanOpen(ownPath, access);
         const TimedLock lock(mutex_);
         const File::Mode existing = plan.access.writable ? File::Mode::ReadWrite : File::Mode::Read;
         file_.emplace(plan.path, plan.create ? File::Mode::Create : existing);
         // The scan creates elements and fills a sequence, whatever the file's access.
-        BeginFile(path, {.readable = true, .writable = true});
+        BeginFile(ownPath, {.readable = true, .writable = true});
         opened = true;
 
         SetLastGroupNumber(0);

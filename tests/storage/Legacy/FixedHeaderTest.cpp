@@ -51,6 +51,30 @@ TEST_F(FixedHeader, TheAccessModeDecidesWhatOpenDoes) {
     EXPECT_TRUE(Failed(*filer, StatusCode::NotOpen));
 }
 
+TEST_F(FixedHeader, AFilerReopensItsOwnFileByTheNameThatItAnswers) {
+    const Path path = CopyOfSample("classic-1.bin");
+    const auto filer = Open("Legacy", path);
+    EXPECT_TRUE(filer->Open(filer->GetFileName(), DataFiler::ReadWrite));
+    EXPECT_TRUE(Succeeded(*filer));
+    EXPECT_EQ(filer->GetFileName(), path.wstring());
+}
+
+TEST_F(FixedHeader, AHeaderThatCannotBeSavedFailsTheCloseOrTheOpenThatCloses) {
+    for (const bool reopen : {false, true}) {
+        const auto filer = Open("Legacy", Scratch(), DataFiler::Create);
+        NewMeasurement(*filer);
+        const DiskLimit limit(833);
+        if (reopen) {
+            EXPECT_FALSE(filer->Open(SamplePath("classic-1.bin").wstring(), DataFiler::ReadOnly));
+        } else {
+            filer->Close();
+        }
+        EXPECT_TRUE(Failed(*filer, StatusCode::WriteFailed, "Entire header not written"));
+        EXPECT_EQ(filer->GetMetaDataRoot(), nullptr);
+        EXPECT_EQ(ReadBytes(Scratch()), "");
+    }
+}
+
 TEST_F(FixedHeader, TheScanGathersMeasurementsInASequenceAtEveryOpen) {
     const auto filer = Open("Legacy", SamplePath("classic-1.bin"));
     filer->Open(SamplePath("classic-2-sequence.bin").wstring(), DataFiler::ReadOnly);
