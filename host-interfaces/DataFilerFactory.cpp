@@ -41,16 +41,23 @@ bool FoundAnything(DataFiler& filer) { return filer.GetElementCount() > 0 || fil
 std::unique_ptr<DataFiler> OpenReadOnly(const std::wstring& path, Status& outcome) {
     const StackTraceUtil::Silence silence;
     std::optional<Status> firstRecognised;
+    // A filer that cannot open the file at all may still know why: it is cut short, locked or not readable.
+    std::string firstRefusal;
     if (HasContent(path)) {
         for (const std::string& name : DataFilerFactory::GetFilerNames()) {
             std::unique_ptr<DataFiler> filer(DataFilerFactory::Create(name));
-            if (!filer || !filer->Open(path, DataFiler::ReadOnly)) continue;
+            if (!filer) continue;
+            if (!filer->Open(path, DataFiler::ReadOnly)) {
+                if (firstRefusal.empty()) firstRefusal = "; " + name + " says: " + filer->GetStatus().GetMessage();
+                continue;
+            }
             const Status loaded = filer->GetStatus();
             if (loaded.IsSuccess()) return filer;
             if (!firstRecognised && FoundAnything(*filer)) firstRecognised = loaded;
         }
     }
-    outcome = firstRecognised.value_or(Status::Error(StatusCode::NotPresent, "No filer recognises the file"));
+    outcome =
+        firstRecognised.value_or(Status::Error(StatusCode::NotPresent, "No filer recognises the file" + firstRefusal));
     return nullptr;
 }
 

@@ -87,6 +87,10 @@ TEST_F(Factory, SaysWhyNoFilerOpensAFileAndLeavesItAlone) {
         EXPECT_EQ(status.GetCode(), code) << status.GetPrintString();
         EXPECT_EQ(exists(Scratch()) ? std::optional(ReadBytes(Scratch())) : std::nullopt, content);
     }
+    WriteBytes(Scratch(), ReadBytes(SamplePath("container-measurement.h5")).substr(0, 3000));
+    Status status;
+    EXPECT_EQ(DataFilerFactory::Open(Scratch().wstring(), DataFiler::ReadOnly, &status), nullptr);
+    EXPECT_THAT(status.GetMessage(), testing::HasSubstr("truncated file"));
     EXPECT_THAT(Printed(), testing::IsEmpty());
     EXPECT_EQ(DataFilerFactory::Create("Other"), nullptr);
 }
