@@ -38,10 +38,24 @@ NewItem RawItem(std::uint64_t size, decltype(NewItem::write) write) {
     return {ElementDataType::Blob, {NumberType<std::uint8_t>(), {size}, DataSetLayout::Block}, std::move(write)};
 }
 
+/// Runs steps that call the host's chunker. An exception of the host's own becomes a failure with `code`.
+template <class Steps>
+void GuardChunker(StatusCode code, const Steps& steps) {
+    try {
+        steps();
+    } catch (const Failure&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        throw Failure(code);
+    }
+}
+
 /// Runs a transfer and tells the chunker how it went. The chunker has the last word only on one that went well.
 template <class Transfer>
-void RunTransfer(IOChunker& chunker, Transfer&& transfer) {
-    const Status outcome = Attempt(std::forward<Transfer>(transfer));
+void RunTransfer(IOChunker& chunker, StatusCode onException, const Transfer& transfer) {
+    const Status outcome = Attempt([&] { GuardChunker(onException, transfer); });
     const Status answer = chunker.EndChunking(outcome);
     Check(outcome);
     Check(answer);
@@ -109,7 +123,7 @@ NewItem BytesItem(const void* buffer, std::size_t size) {
 
 NewItem BytesItem(IOChunker& chunker) {
     return RawItem(chunker.GetTotalSize(), [&chunker](DataSet& dataSet, std::int32_t groupNumber) {
-        RunTransfer(chunker, [&] {
+        RunTransfer(chunker, StatusCode::WriteFailed, [&] {
             dataSet.Attributes().WriteValue(names::chunkerVersion, chunker.GetVersion());
             dataSet.Attributes().WriteValue(names::groupNumber, groupNumber);
             WriteChunks(dataSet, chunker);
@@ -148,8 +162,10 @@ void ReadBytes(const DataSet& dataSet, ElementDataType type, void* buffer, std::
 void ReadBytes(const DataSet& dataSet, ElementDataType type, IOChunker& chunker) {
     const MemoryForm form(dataSet, type);
     dataSet.RequireReadableAs(form.type);
-    Check(chunker.BeginChunking(dataSet.ValueCount() * form.valueSize));
-    RunTransfer(chunker, [&] { ReadChunks(dataSet, form, chunker); });
+    GuardChunker(StatusCode::ReadFailed, [&] {
+        Check(chunker.BeginChunking(dataSet.ValueCount() * form.valueSize));
+        RunTransfer(chunker, StatusCode::ReadFailed, [&] { ReadChunks(dataSet, form, chunker); });
+    });
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

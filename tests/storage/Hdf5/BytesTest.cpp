@@ -65,6 +65,20 @@ TEST_F(Hdf5Bytes, TheFirstFailureOfATransferIsItsOutcome) {
     EXPECT_THAT(refusing.endings, ElementsAre(31));
 }
 
+TEST_F(Hdf5Bytes, AnExceptionOfTheChunkerBecomesAStatus) {
+    struct Throwing : TestChunker {
+        using TestChunker::TestChunker;
+        bool NextChunk() override { throw std::runtime_error("The camera is gone"); }
+    } chunker({3}, "abc");
+    element_.WriteData("Item", chunker);
+    EXPECT_EQ(Code(element_), 39);
+    EXPECT_FALSE(element_.HasData("Item"));
+    element_.WriteData("Item", "abc", 3);
+    element_.ReadData("Item", chunker);
+    EXPECT_EQ(Code(element_), 35);
+    EXPECT_THAT(chunker.endings, ElementsAre(39, 35));
+}
+
 TEST_F(Hdf5Bytes, ImportsAFileOfSeveralPieces) {
     const std::string content = SomeBytes(9'000'001);
     WriteBytes(Scratch("größe"), content);
