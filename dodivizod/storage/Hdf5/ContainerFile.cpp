@@ -17,23 +17,23 @@ bool HasLink(hid_t group, const std::string& name) {
     return !name.empty() && name != "." && Call(failed, H5Lexists, group, name.c_str(), H5P_DEFAULT) > 0;
 }
 
-std::vector<std::string> LinkNames(hid_t group) {
+std::vector<std::string> LinkNames(hid_t group, StatusCode onFailure = failed) {
     const H5L_iterate_t collect = [](hid_t, const char* name, const H5L_info_t*, void* found) {
         return CollectName(name, found);
     };
     std::vector<std::string> found;
-    Call(failed, H5Literate, group, H5_INDEX_NAME, H5_ITER_INC, nullptr, collect, &found);
+    Call(onFailure, H5Literate, group, H5_INDEX_NAME, H5_ITER_INC, nullptr, collect, &found);
     return found;
 }
 
 /// Whether the link `name`, which exists, is a hard link to an object of that kind.
-bool LeadsTo(hid_t group, const std::string& name, H5O_type_t kind) {
+bool LeadsTo(hid_t group, const std::string& name, H5O_type_t kind, StatusCode onFailure = failed) {
     if (name.find('/') != std::string::npos) return false;  // The library would take it for a path.
     H5L_info_t link{};
-    Call(failed, H5Lget_info, group, name.c_str(), &link, H5P_DEFAULT);
+    Call(onFailure, H5Lget_info, group, name.c_str(), &link, H5P_DEFAULT);
     if (link.type != H5L_TYPE_HARD) return false;
     H5O_info_t object{};
-    Call(failed, H5Oget_info_by_name2, group, name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT);
+    Call(onFailure, H5Oget_info_by_name2, group, name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT);
     return object.type == kind;
 }
 
@@ -43,7 +43,7 @@ bool HasDataSet(hid_t group, const std::string& name) {
 
 struct SplitPath {
     explicit SplitPath(const std::string& path)
-        : name(path.substr(path.rfind('/') + 1)), group(path.substr(0, path.size() - name.size())) {}
+        : name(path.substr(path.rfind('/') + 1)), group(name == path ? "" : path.substr(0, path.rfind('/'))) {}
 
     std::string name;
     std::string group;
@@ -102,8 +102,9 @@ Handle ContainerFile::OpenGroupPath(const std::string& path, bool create) {
 std::vector<std::string> ContainerFile::Members(const std::string& groupPath, H5O_type_t kind) {
     const Handle group = OpenGroupPath(groupPath, false);
     if (!group) return {};
-    std::vector<std::string> members = LinkNames(*group);
-    std::erase_if(members, [&](const std::string& name) { return !LeadsTo(*group, name, kind); });
+    std::vector<std::string> members = LinkNames(*group, StatusCode::ReadFailed);
+    std::erase_if(members,
+                  [&](const std::string& name) { return !LeadsTo(*group, name, kind, StatusCode::ReadFailed); });
     return members;
 }
 

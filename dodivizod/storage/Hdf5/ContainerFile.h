@@ -33,7 +33,7 @@ public:
     /// No group when a component is missing and not to be created, or when the path has none. A component that
     /// is no group fails with `ReadFailed`.
     Handle OpenGroupPath(const std::string& path, bool create);
-    /// The names of the group's members of one kind, in byte order.
+    /// The names of the group's members of one kind, in byte order. The listing itself fails with `ReadFailed`.
     std::vector<std::string> Members(const std::string& groupPath, H5O_type_t kind);
 
     std::optional<DataSet> OpenDataSet(const std::string& path);

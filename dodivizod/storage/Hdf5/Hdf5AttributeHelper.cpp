@@ -49,13 +49,11 @@ public:
 
     hid_t Type() const { return *type_; }
 
-    bool HoldsOneValue() const {
-        const Handle space(Call(readFailed, H5Aget_space, *attribute_));
-        return Call(readFailed, H5Sget_simple_extent_npoints, *space) == 1;
-    }
-
     void ReadInto(hid_t memoryType, void* value) const {
-        if (!HoldsOneValue()) throw Failure(readFailed, "The attribute does not hold exactly one value");
+        const Handle space(Call(readFailed, H5Aget_space, *attribute_));
+        if (Call(readFailed, H5Sget_simple_extent_npoints, *space) != 1) {
+            throw Failure(readFailed, "The attribute does not hold exactly one value");
+        }
         Call(readFailed, H5Aread, *attribute_, memoryType, value);
     }
 
@@ -89,7 +87,7 @@ std::vector<std::string> Hdf5AttributeHelper::Names() const {
 
 AttributeType Hdf5AttributeHelper::StoredType(Name name) const {
     const StoredAttribute stored(*this, name);
-    return stored.HoldsOneValue() ? file_.Types().Classify(stored.Type()) : AttributeType::None;
+    return file_.Types().Classify(stored.Type());
 }
 
 AttributeValue Hdf5AttributeHelper::ReadValue(Name name) const {

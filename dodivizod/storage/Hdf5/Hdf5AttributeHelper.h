@@ -26,7 +26,7 @@ public:
     /// In byte order.
     std::vector<std::string> Names() const;
 
-    /// `None` unless the attribute holds one value of an attribute type.
+    /// `None` when the attribute is of no attribute type.
     AttributeType StoredType(Name name) const;
     /// The value in the type in which it is stored.
     AttributeValue ReadValue(Name name) const;

@@ -98,7 +98,11 @@ std::size_t Hdf5DataElement::GetDataSize(ItemName name) {
 }
 
 ElementDataType Hdf5DataElement::GetDataType(ItemName name) {
-    return Perform([&] { return FindDataType(name); });
+    return Perform([&] {
+        const std::optional<ElementDataType> type = FindDataType(name);
+        if (!type) throw Failure(StatusCode::ReadFailed);
+        return *type;
+    });
 }
 
 UnitManager* Hdf5DataElement::GetXConverter(ItemName name) { return GetConverter(name, names::xConverter); }
@@ -238,20 +242,21 @@ Window2D Hdf5DataElement::WorkOutWindow(ItemName name, FirstFailure& outcome) co
 
 // Finding items
 
-ElementDataType Hdf5DataElement::FindDataType(ItemName name) const {
+std::optional<ElementDataType> Hdf5DataElement::FindDataType(ItemName name) const {
     MetaDataNodeImpl* const item = Node().FindTarget(name);
     if (item == nullptr) return ElementDataType::Missing;
     const Hdf5MetaDataId facts(*item);
     if (facts.GetDataType() != ElementDataType::Missing || facts.GetPath().empty()) return facts.GetDataType();
 
     const DataSet dataSet = OpenDataSet(name);
+    if (!dataSet.Attributes().Has(names::dataType)) return std::nullopt;
     const AttributeType stored = dataSet.Attributes().StoredType(names::dataType);
     if (stored != AttributeType::String && stored != AttributeType::WideString) return ElementDataType::Missing;
     return ToElementDataType(dataSet.Attributes().ReadText(names::dataType));
 }
 
 ElementDataType Hdf5DataElement::RequireItem(ItemName name) const {
-    const ElementDataType type = FindDataType(name);
+    const ElementDataType type = FindDataType(name).value_or(ElementDataType::Missing);
     if (type == ElementDataType::Missing) throw Failure(StatusCode::NoSuchItem, name);
     return type;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,7 +87,8 @@ private:
     template <class WidePath>
     void Import(ItemName name, WidePath widePath);
 
-    ElementDataType FindDataType(ItemName name) const;
+    /// Nothing for an item whose node and dataset both lack the label.
+    std::optional<ElementDataType> FindDataType(ItemName name) const;
     ElementDataType RequireItem(ItemName name) const;
     DataSet OpenImage(ItemName name) const;
     UnitManager* GetConverter(ItemName name, const char* axis);

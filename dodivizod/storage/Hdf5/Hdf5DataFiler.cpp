@@ -165,7 +165,7 @@ std::uint32_t Hdf5DataFiler::GetDataElementCategories() {
             for (MetaDataLinkImpl* link : element->Node().Links()) {
                 if (Hdf5MetaDataId(link->Target()).IsItem()) itemNames.push_back(link->GetName());
             }
-            mask |= ClassifyDataName(itemNames, CategoryBit(element->Category()));
+            mask |= ClassifyDataName(itemNames, CategoryBit(element->GetCategory()));
         }
         return mask;
     });
@@ -219,6 +219,7 @@ std::unique_ptr<DataElementBase> Hdf5DataFiler::NewDataElement(const std::string
                                                                std::uint32_t elementType, const std::string& subType) {
     const bool hasSubType =
         elementType != DataElementCategory::Measurement && elementType != DataElementCategory::Acquisition;
+    if (hasSubType && !IsStorableText(subType)) throw Failure(StatusCode::InvalidArgument, "subType");
     return MakeElementOfKind(elementType, *this, name, groupNumber, elementType, hasSubType ? subType : emptyString);
 }
 

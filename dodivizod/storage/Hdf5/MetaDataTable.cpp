@@ -66,11 +66,13 @@ std::optional<NodesByName> LoadMetaDataLinks(ContainerFile& file, MetaDataRootIm
                       "The file is too small for a table of " + std::to_string(count) + " rows");
     }
 
+    // Also of an empty table, which would drop parts of the rows that are added to it.
+    const hid_t rowType = file.Types().MemoryType(NamedType::MetaDataInfo);
+    table->RequireReadableAs(rowType);
+
     std::vector<Row> rows(count);
     if (rows.empty()) return BuildTree(rows, root);
-    const hid_t rowType = file.Types().MemoryType(NamedType::MetaDataInfo);
     const auto read = [&](hid_t type, void* values) { table->ReadRun(type, 0, count, values); };
-    table->RequireReadableAs(rowType);
     file.Heap().RequireSound(rowType, table->StoredType(), count, read);
     const VariableData texts(rowType, count, rows.data());
     read(rowType, rows.data());

@@ -105,7 +105,7 @@ TEST_F(Hdf5DamagedItem, NeverReadsAsSuccess) {
         {"Image", Missing, 35},
         {"Bytes", Missing, 35},
         {"Surface", SoftLink, 35},
-        {"Surface", ExternalLink, 35, "wrong type"},
+        {"Surface", ExternalLink, 35, "wrong type: Name=Surface; Path=/Data/Surface"},
         {"Bytes", ExternalStorage, 35, "another file"},
         {"Bytes", VirtualStorage, 35, "another file"},
         {"Bytes", Reshaped(H5T_STD_U16LE, {6}), 35, wrongType},

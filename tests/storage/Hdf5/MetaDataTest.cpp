@@ -54,6 +54,8 @@ TEST_F(Hdf5MetaData, SequencesKeepTheirMembersWhateverTheseAreNamed) {
     created.AddElement(created.GetElement(0));
     filer->CreateElement(&created, std::string("Cut\0off", 7), Category::Measurement);
     EXPECT_EQ(Code(*filer), 22);
+    filer->CreateElement(&created, "Inner", Category::Sequence, std::string("Cut\0off", 7));
+    EXPECT_EQ(Code(*filer), 22);
     Reopen(*filer, DataFiler::ReadWrite);
     Reopen(*filer);
 
@@ -107,7 +109,7 @@ TEST_F(Hdf5MetaData, RebuildingTellsTheKindAndTheDataTypes) {
     EXPECT_THAT(types, ElementsAre(2, 1, 4, 5, 5));
 }
 
-TEST_F(Hdf5MetaData, AFileWhoseTableCannotBeReadIsNeverWritten) {
+TEST_F(Hdf5MetaData, AFileWhoseTreeCannotBeLoadedIsNeverWritten) {
     const std::vector<std::function<void(StoredFile&)>> damages = {
         [](StoredFile& file) {
             file.SetTable({{"Root", "Measurement", "M"}, {"M", nullptr, "x"}});
@@ -118,6 +120,14 @@ TEST_F(Hdf5MetaData, AFileWhoseTableCannotBeReadIsNeverWritten) {
             const hid_t lacking = file.Own(H5Tcreate(H5T_COMPOUND, sizeof(char*)));
             H5Tinsert(lacking, "Source", 0, file.TextType());
             file.Replace("/MetaData", lacking, {3});
+        },
+        [](StoredFile& file) {
+            file.Replace("/MetaData", H5T_NATIVE_INT, {0}, file.Own(H5Pcreate(H5P_DATASET_CREATE)));
+        },
+        [](StoredFile& file) {
+            file.Remove("/MetaData");
+            const std::array numbers = {1, 2};
+            file.SetAttribute(file.Item("Surface"), "Group Number", H5T_NATIVE_INT, numbers.data(), numbers.size());
         },
     };
     for (const auto& damage : damages) {
@@ -135,6 +145,18 @@ TEST_F(Hdf5MetaData, AFileWhoseTableCannotBeReadIsNeverWritten) {
         Close(*filer);
         EXPECT_TRUE(ReadBytes(Scratch()) == before);
     }
+}
+
+TEST_F(Hdf5MetaData, AGroupThatCannotBeListedEndsTheRebuilding) {
+    UseSample("container-without-table.h5");
+    H5O_info_t member{};
+    Edit([&](StoredFile& file) {
+        H5Oget_info_by_name2(file.Id(), file.Item("Surface").c_str(), &member, H5O_INFO_BASIC, H5P_DEFAULT);
+    });
+    Corrupt(Scratch(), member.addr, "?");  // The version of its header.
+    const Filer filer = NewFiler("HDF5");
+    EXPECT_TRUE(filer->Open(Scratch().wstring(), DataFiler::ReadOnly));
+    EXPECT_EQ(Code(*filer), 35);
 }
 
 TEST_F(Hdf5MetaData, ATableWithCyclesAndAliasesIsWalkedToItsEnd) {
@@ -191,6 +213,9 @@ TEST_F(Hdf5MetaData, AnItemWithoutATypeFactAsksItsDataset) {
     EXPECT_EQ(element.GetDataType("Surface"), ElementDataType::DoubleMatrix);
     EXPECT_EQ(element.GetDataType("Intensity"), ElementDataType::Missing);
     EXPECT_EQ(Code(element), 35);
+    IntMatrix2D intensity;
+    element.ReadIntMatrix("Intensity", intensity, nullptr);
+    EXPECT_TRUE(Failed(element, 10, "Intensity"));
 }
 
 }  // namespace
