@@ -11,7 +11,8 @@ FixedHeaderDataFiler::~FixedHeaderDataFiler() { Close(); }
 bool FixedHeaderDataFiler::Open(const std::wstring& path, std::uint32_t access) {
     bool opened = false;
     Perform([&] {
-        const std::wstring ownPath = path;  // It may be the answer of `GetFileName`, which closing empties.
+        // A copy, because `path` may be the answer of `GetFileName`, which closing empties.
+        const std::wstring ownPath = path;  // NOLINT(performance-unnecessary-copy-initialization)
         Close();
         Check(OwnStatus());
         const OpenPlan plan = PlanOpen(ownPath, access);
