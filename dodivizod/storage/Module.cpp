@@ -16,6 +16,7 @@
 namespace Vosk::Dodivizod::Storage {
 namespace {
 
+// A creator answers a new filer that the host owns, or null when there is no memory for one.
 template <class Filer>
 DataFiler* CreateFiler() {
     try {
@@ -25,20 +26,29 @@ DataFiler* CreateFiler() {
     }
 }
 
+DataFiler* CreateHdf5Filer() { return CreateFiler<Hdf5::Hdf5DataFiler>(); }
+DataFiler* CreateLegacyFiler() { return CreateFiler<Legacy::LegacyDataFiler>(); }
+DataFiler* CreateCodeVFiler() { return CreateFiler<CodeV::CodeVDataFiler>(); }
+DataFiler* CreateSdfFiler() { return CreateFiler<Sdf::SdfDataFiler>(); }
+DataFiler* CreateAdePhaseShiftDataFiler() { return CreateFiler<AdePhaseShift::AdePhaseShiftDataFiler>(); }
+DataFiler* CreateXyzFiler() { return CreateFiler<Xyz::XyzDataFiler>(); }
+DataFiler* CreateAsciiDataFiler() { return CreateFiler<Ascii::AsciiDataFiler>(); }
+
 struct FilerEntry {
     const char* name;
     DataFilerFactory::Creator creator;
 };
 
-// The factory tries the filers in this order on a file of unknown format.
+// Registered and withdrawn in this order, which is also the order in which the factory tries the filers on
+// a file of unknown format.
 constexpr std::initializer_list<FilerEntry> filers = {
-    {"HDF5", CreateFiler<Hdf5::Hdf5DataFiler>},
-    {"Legacy", CreateFiler<Legacy::LegacyDataFiler>},
-    {"CodeV", CreateFiler<CodeV::CodeVDataFiler>},
-    {"SDF", CreateFiler<Sdf::SdfDataFiler>},
-    {"AdePhaseShift", CreateFiler<AdePhaseShift::AdePhaseShiftDataFiler>},
-    {"XYZ", CreateFiler<Xyz::XyzDataFiler>},
-    {"Ascii", CreateFiler<Ascii::AsciiDataFiler>},
+    {"HDF5", CreateHdf5Filer},
+    {"Legacy", CreateLegacyFiler},
+    {"CodeV", CreateCodeVFiler},
+    {"SDF", CreateSdfFiler},
+    {"AdePhaseShift", CreateAdePhaseShiftDataFiler},
+    {"XYZ", CreateXyzFiler},
+    {"Ascii", CreateAsciiDataFiler},
 };
 
 enum class Reason { ProcessDetach, ProcessAttach };

@@ -1,4 +1,6 @@
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "tests/support/Samples.h"
 
@@ -16,6 +18,28 @@ TEST(Window, ArithmeticHoldsAtTheEndsOfTheRange) {
     EXPECT_EQ(Window2D(5, 6, 10, 3).QuadAligned(), Window2D(4, 4, 12, 4));
     EXPECT_EQ(Window2D(-3, -5, 2, 2).QuadAligned(), Window2D(-4, -8, 8, 4));
     EXPECT_EQ(Window2D(1, 1, INT_MAX, INT_MAX).QuadAligned(), Window2D(0, 0, INT_MAX, INT_MAX));
+}
+
+TEST(Matrix, StartsInPixelsOfUnknownSizeAndInMetresOrCounts) {
+    const DoubleMatrix2D heights(sampleWindow);
+    const IntMatrix2D counts;
+    for (const UnitManager* lateral : {&heights.GetXUnitManager(), &heights.GetYUnitManager(),
+                                       &counts.GetXUnitManager(), &counts.GetYUnitManager()}) {
+        EXPECT_EQ(lateral->GetType(), UnitConverter::LateralCat);
+        EXPECT_EQ(lateral->GetConverter()->GetUnit(), Unit(Unit::Pixels));
+        EXPECT_FALSE(lateral->GetConverter()->GetParameter(0) > 0);
+    }
+    EXPECT_EQ(heights.GetZUnitManager().GetType(), UnitConverter::HeightCat);
+    EXPECT_EQ(heights.GetZUnitManager().GetConverter()->GetUnit(), Unit(Unit::Meters));
+    EXPECT_EQ(counts.GetZUnitManager().GetConverter()->GetUnit(), Unit(Unit::Counts));
+
+    EXPECT_EQ(Window2D(heights), sampleWindow);
+    EXPECT_EQ(heights[5][6], 0.0);
+    EXPECT_TRUE(heights.IsNoData(std::numeric_limits<double>::max()));
+    EXPECT_TRUE(heights.IsNoData(NAN));
+    EXPECT_FALSE(heights.IsNoData(-std::numeric_limits<double>::max()));
+    EXPECT_TRUE(counts.IsNoData(0x7FFFFFF8));
+    EXPECT_FALSE(counts.IsNoData(0x7FFFFFF7));
 }
 
 TEST(Matrix, AnImpossibleSizeIsAStatusAndChangesNothing) {
@@ -70,6 +94,34 @@ TEST(Frames, LieOnTheGridWithZeroPadding) {
     EXPECT_EQ(frames.ReAllocate(ElementRes::Resolution8, {0, 0, 1 << 20, 1 << 20}, 1 << 20).GetCode(),
               StatusCode::OutOfMemory);
     EXPECT_TRUE(SameFrames(frames, SampleFrames(12, 2)));
+}
+
+TEST(Frames, ReallocatingCountsEveryFrameAsAcquiredAndScansBottomUp) {
+    FrameBuffer frames;
+    EXPECT_EQ(frames.GetNumberOfFrames(), 0);
+    frames.SetAcquiredFrameCount(9);
+    frames.SetScanDirection(ScanDirection::TopDown);
+    ASSERT_TRUE(frames.ReAllocate(ElementRes::Resolution10, {-5, 2, 3, 3}, 4).IsSuccess());
+    EXPECT_EQ(frames.GetAllocatedWindow(), Window2D(-8, 0, 8, 8));
+    EXPECT_EQ(frames.GetNumberOfFrames(), 4);
+    EXPECT_EQ(frames.GetAcquiredFrameCount(), 4);
+    EXPECT_EQ(frames.GetScanDirection(), ScanDirection::BottomUp);
+    EXPECT_EQ(frames.GetBytesPerPixel(), 2);
+    EXPECT_EQ(frames.GetMaxValue(), 1023);
+    frames.SetAcquiredFrameCount(40);
+    EXPECT_EQ(frames.GetNumberOfFrames(), 4);
+}
+
+TEST(Texts, OfTheEnumerationsConvertBothWays) {
+    for (std::uint32_t value = 0; value <= 5; ++value) {
+        const auto category = static_cast<DataElementCategory>(value);
+        const auto type = static_cast<ElementDataType>(value);
+        EXPECT_EQ(DataElement::ToDataElementCategory(DataElement::ToString(category)), category);
+        EXPECT_EQ(DataElement::ToElementDataType(DataElement::ToString(type)), type);
+    }
+    EXPECT_EQ(DataElement::ToString(DataElementCategory::SystemCharacterization), "SystemCharacterization");
+    EXPECT_EQ(DataElement::ToString(ElementDataType::Frames), "FrameBuffer");
+    EXPECT_EQ(DataElement::ToDataElementCategory("No such kind"), DataElementCategory::Unknown);
 }
 
 TEST(Context, TakesBackThePartThatItHolds) {

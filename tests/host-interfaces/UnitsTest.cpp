@@ -26,6 +26,42 @@ public:
     }
 };
 
+TEST(Units, FilesNameTheUnitsByTheseNumbersAndTexts) {
+    const std::pair<int, std::string> catalogue[] = {
+        {2, "Meters"},   {5, "MicroMeters"}, {14, "Waves"},     {22, "Degrees"}, {90, "Pixels"}, {92, "Fringes"},
+        {240, "Counts"}, {4, "MilliMeters"}, {6, "NanoMeters"}, {30, "Percent"}, {0, "NoUnits"},
+    };
+    for (const auto& [value, text] : catalogue) {
+        EXPECT_EQ(Unit::GetUnitDescription(value), text);
+        EXPECT_EQ(Unit::ToUnit(text), Unit(value));
+    }
+    EXPECT_EQ(Unit::ToUnit("nanometers"), Unit(Unit::NanoMeters));
+    EXPECT_EQ(Unit::GetUnitDescription(Unit::ToUnit("Inches")), "Inches");
+    EXPECT_NE(Unit::ToUnit("Inches"), Unit::ToUnit("Feet"));
+    EXPECT_EQ(Unit::GetUnitDescription(1), "");
+}
+
+TEST(Units, NewConvertersAndNumbersStartFromTheseDefaults) {
+    const HeightConverter height;
+    EXPECT_EQ(height.GetUnit(), Unit(Unit::Meters));
+    EXPECT_EQ(height.GetParameterCount(), 3);
+    EXPECT_FALSE(height.GetWaveLength() > 0);
+    EXPECT_EQ(height.GetIntfScaleFactor(), 0.5);
+    EXPECT_EQ(height.GetObliquityFactor(), 1.0);
+    EXPECT_FALSE(height.IsUnitValid(Unit::Waves));
+    EXPECT_TRUE(height.IsUnitValid(Unit::NanoMeters));
+    EXPECT_EQ(DataFilerFactory::defaultWavelength, 6.328e-7);
+
+    EXPECT_EQ(LinearConverter().GetUnit(), Unit(Unit::Meters));
+    const LateralConverter unknown;
+    EXPECT_FALSE(unknown.IsLateralResValid());
+    EXPECT_TRUE(unknown.IsUnitValid(Unit::Pixels));
+    EXPECT_FALSE(unknown.IsUnitValid(Unit::Meters));
+    EXPECT_EQ(UnitNumber(3).GetUnitManager().GetType(), UnitConverter::NoUnitsCat);
+    EXPECT_EQ(UnitManager().GetType(), UnitConverter::NotSetCat);
+    EXPECT_FALSE(UnitManager().IsUnitValid(Unit::Meters));
+}
+
 TEST(Units, ConvertInBothDirections) {
     const struct {
         double value;

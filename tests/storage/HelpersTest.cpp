@@ -44,6 +44,7 @@ TEST_F(Helpers, DaylightSavingFollowsTheRuleOfItsYear) {
     }
     EXPECT_FALSE(IsDaylightSavingTime(1965, 7, 1));
     EXPECT_EQ(DayOfWeek(1900, 3, 1), 4);
+    EXPECT_EQ(DayOfWeek(2000, 2, 29), 2);
 }
 
 TEST_F(Helpers, ATimeStampTakesTheLocalDateAndSurvivesAnyTime) {
