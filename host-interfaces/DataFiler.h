@@ -30,17 +30,22 @@ public:
 
     /// Adds or replaces a setting for items written from now on: "Deflate" with a level "1" to "9", or
     /// "SZIP" with "EC" or "NN", a comma and an even block size up to 32. Only the container compresses.
+    /// The settings belong to the filer, not to a file: they stay through `Close` and `Open`.
     virtual void SetCompression(const std::string& name, const std::string& parameters) = 0;
     virtual void ClearCompression() = 0;
     /// The number of settings in force.
     virtual std::uint32_t GetCompressionCount() = 0;
+    /// The texts of the index-th setting, valid until the next call on the filer; for an index out of range the
+    /// empty text and a failure.
     virtual const std::string& GetCompressionName(int index) = 0;
     virtual const std::string& GetCompressionParameters(int index) = 0;
-    /// The number of compressions that this filer can apply.
+    /// The number of compressions that this filer can apply; 0 for a fixed-header format.
     virtual std::uint32_t GetAvailableCompressionCount() = 0;
     virtual const std::string& GetAvailableCompressionName(std::uint32_t index) = 0;
     virtual void RemoveCompression(const std::string& name) = 0;
     virtual void RemoveCompression(int index) = 0;
+    /// Replaces the settings by the filer's defaults, which a new filer has: for the container "Deflate" "1" and,
+    /// where the encoder is available, "SZIP" "NN,8"; none for the other formats.
     virtual void SetDefaultCompression() = 0;
 
     /// Attaches an element of this filer at the top level, which holds one element of each category.

@@ -53,6 +53,10 @@ public:
     /// The outcome of the last sizing.
     const Status& GetStatus() const { return status_; }
 
+    /// The matrix as a plain data window, valid while the matrix is.
+    DataWindow2D<T>& GetInternalWin() { return *this; }
+    const DataWindow2D<T>& GetInternalWin() const { return *this; }
+
     std::span<T> Values() { return {(*this)[0], this->CellCount()}; }
     std::span<const T> Values() const { return {(*this)[0], this->CellCount()}; }
 

@@ -52,6 +52,22 @@ TEST_F(Services, AForkedProcessMakesOtherGuids) {
     EXPECT_NE(ReadBytes(Scratch()), WindowsUtil::MakeGuid());
 }
 
+TEST_F(Services, DiagnosticsGoToTheSinkOrElseToStandardError) {
+    StackTraceUtil::PrintStackTrace("%s %d", "to the sink", 1);
+    EXPECT_THAT(Printed(), testing::ElementsAre("to the sink 1"));
+
+    const StackTraceUtil::Sink sink = StackTraceUtil::SetSink({});
+    testing::internal::CaptureStderr();
+    StackTraceUtil::PrintStackTrace("%s", "to standard error");
+    {
+        const StackTraceUtil::Silence silence;
+        StackTraceUtil::PrintStackTrace("%s", "to nobody");
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    StackTraceUtil::SetSink(sink);
+    EXPECT_EQ(printed, "to standard error\n");
+}
+
 TEST_F(Services, ALoaderSaysWhyItFailed) {
     const ModuleLoader module(Scratch("missing.so"));
     EXPECT_FALSE(module.IsLoaded());

@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <thread>
+
 #include "tests/module/Formats.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -39,6 +41,17 @@ TEST_F(Loading, TheModuleReallyUnloadsAndLoadsAgain) {
     ExpectInFreshProcess([&] {
         for (int round = 0; round < 3; ++round) LoadUseAndUnload(Scratch());
     });
+}
+
+TEST_F(Factory, AContainerMayBeOpenedAndClosedOnDifferentThreads) {
+    const std::unique_ptr<DataFiler> filer = NewFiler("HDF5");
+    for (const std::uint32_t access : {DataFiler::Create, DataFiler::ReadWrite, DataFiler::ReadOnly}) {
+        // A lock that the closing thread could not release would hold the next opening up for ever.
+        std::thread([&] { filer->Open(Scratch().wstring(), access); }).join();
+        EXPECT_TRUE(Succeeded(*filer)) << access;
+        std::thread([&] { filer->Close(); }).join();
+        EXPECT_TRUE(Succeeded(*filer)) << access;
+    }
 }
 
 TEST_F(Factory, OpensEverySampleWithItsOwnFilerAndChangesNothing) {
