@@ -65,6 +65,28 @@ TEST_F(Helpers, AConverterSurvivesItsRecord) {
     EXPECT_EQ(UnitCategoryToName(30), "");
 }
 
+TEST_F(Helpers, AnUnknownResolutionIsMinusOneOfALinearUnit) {
+    UnitNumber millimeters(0.5, new LinearConverter(Unit::MilliMeters));
+    UnitNumber plain(0.5);
+    for (UnitNumber* resolution : {&millimeters, &plain}) SetUnknownResolution(*resolution);
+    EXPECT_EQ(millimeters.GetUnitManager().GetConverter()->GetUnit(), Unit(Unit::MilliMeters));
+    EXPECT_EQ(plain.GetUnitManager().GetType(), UnitConverter::LinearCat);
+    EXPECT_EQ(plain.GetUnitManager().GetConverter()->GetUnit(), Unit(Unit::Meters));
+    EXPECT_EQ(millimeters.GetValue(), -1.0);
+    EXPECT_EQ(plain.GetValue(), -1.0);
+}
+
+TEST_F(Helpers, AWriteScalesIntoTheStoredUnitOrStoresPlainNumbersAsTheyAre) {
+    const HeightConverter stored(Unit::Meters, 632.8e-9);
+    EXPECT_DOUBLE_EQ(GetWriteScale(UnitManager(new HeightConverter(Unit::NanoMeters)), stored), 1e-9);
+    EXPECT_DOUBLE_EQ(GetWriteScale(UnitManager(new HeightConverter(Unit::Fringes, 632.8e-9)), stored), 316.4e-9);
+    EXPECT_EQ(GetWriteScale(UnitManager(new NoUnitsConverter), stored), 1.0);
+    EXPECT_EQ(Attempt([&] { GetWriteScale(UnitManager(new CountsConverter), stored); }).GetCode(),
+              StatusCode::UnsuitableConverter);
+    EXPECT_EQ(ValueIn(UnitNumber(2e-6, new LinearConverter), Unit::MicroMeters), 2.0);
+    EXPECT_EQ(Attempt([] { ValueIn(UnitNumber(2), Unit::Meters); }).GetCode(), StatusCode::UnsuitableConverter);
+}
+
 TEST_F(Helpers, MatchingUnitsChangesAllAxesOrNone) {
     const LateralConverter pixels(3e-6);
     DoubleMatrix2D matrix = SampleSurface();

@@ -31,8 +31,12 @@ TEST_F(MetaData, ALinkNameLeadsToOneTargetOfTheSameTree) {
     EXPECT_EQ(root.GetLink(1), nullptr);
     root.RemoveLink("kEy");
     EXPECT_EQ(root.GetLinkCount(), 0);
+    root.RemoveLink("Key");
+    EXPECT_TRUE(Succeeded(root));
     EXPECT_EQ(link->GetTargetNode(), target);
+    EXPECT_EQ(link->GetSourceNode(), &root);
     EXPECT_EQ(target->GetRoot(), &root);
+    EXPECT_EQ(root.GetName(), "Root");
 }
 
 TEST_F(MetaData, AFactIsReplacedUnlessItsValueIsRefused) {
