@@ -79,7 +79,7 @@ public:
     /// Bytes from one row to the next.
     virtual int GetImageStride(const std::string& name) = 0;
     virtual int GetImageWidth(const std::string& name) = 0;
-    /// The bytes that `ReadData` gives.
+    /// The bytes that `ReadData` gives; 0 and `NoSuchItem` when there is no such item.
     virtual std::size_t GetDataSize(const std::string& name) = 0;
 
     /// An item that exists is rewritten only with the same data type and shape; else `ItemPresent`.
