@@ -16,6 +16,7 @@ TEST(Window, ArithmeticHoldsAtTheEndsOfTheRange) {
     EXPECT_TRUE(camera.IsDisjoint({480, 0, 5, 5}));
     EXPECT_EQ(camera.Union({INT_MIN, 700, 10, 1}), Window2D(INT_MIN, 0, 710, INT_MAX));
     EXPECT_EQ(Window2D(5, 6, 10, 3).QuadAligned(), Window2D(4, 4, 12, 4));
+    EXPECT_EQ(Window2D(5, 6, 10, 3).QuadAligned().Intersection({0, 0, 14, 7}), Window2D(4, 4, 10, 3));
     EXPECT_EQ(Window2D(-3, -5, 2, 2).QuadAligned(), Window2D(-4, -8, 8, 4));
     EXPECT_EQ(Window2D(1, 1, INT_MAX, INT_MAX).QuadAligned(), Window2D(0, 0, INT_MAX, INT_MAX));
 }

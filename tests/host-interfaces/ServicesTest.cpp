@@ -1,6 +1,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "tests/support/StorageTest.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -66,6 +70,32 @@ TEST_F(Services, DiagnosticsGoToTheSinkOrElseToStandardError) {
     const std::string printed = testing::internal::GetCapturedStderr();
     StackTraceUtil::SetSink(sink);
     EXPECT_EQ(printed, "to standard error\n");
+}
+
+DataFiler* NoFiler() { return nullptr; }
+
+TEST_F(Services, TheRegistryAndGuidsServeManyThreadsAtOnce) {
+    constexpr int threads = 8;
+    constexpr int rounds = 200;
+    std::vector<std::vector<std::string>> guids(threads);
+    std::vector<std::thread> workers;
+    for (int thread = 0; thread < threads; ++thread) {
+        workers.emplace_back([&guids, thread] {
+            const std::string name = "Thread " + std::to_string(thread);
+            for (int round = 0; round < rounds; ++round) {
+                EXPECT_TRUE(DataFilerFactory::RegisterFiler(name, NoFiler, false));
+                EXPECT_THAT(DataFilerFactory::GetFilerNames(), testing::Contains(name));
+                EXPECT_TRUE(DataFilerFactory::UnregisterFiler(name));
+                guids[static_cast<std::size_t>(thread)].push_back(WindowsUtil::MakeGuid());
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    std::set<std::string> distinct;
+    for (const std::vector<std::string>& made : guids) distinct.insert(made.begin(), made.end());
+    EXPECT_EQ(distinct.size(), std::size_t{threads * rounds});
+    EXPECT_THAT(DataFilerFactory::GetFilerNames(), testing::Not(testing::Contains(testing::StartsWith("Thread"))));
 }
 
 TEST_F(Services, ALoaderSaysWhyItFailed) {
