@@ -51,6 +51,13 @@ TEST_F(MetaData, AFactIsReplacedUnlessItsValueIsRefused) {
     EXPECT_EQ(root.GetLinkCount(), 2);
     EXPECT_EQ(facts.GetDataOffset(), 5000000000);
     EXPECT_EQ(root.Fact("Group Number"), "0");
+
+    // A value that another program wrote is read as far as it is a number.
+    const std::pair<const char*, std::uint64_t> stored[] = {{"12ab", 12}, {" +7", 7}, {"  x12", 0}, {"", 0}, {"-5", 0}};
+    for (const auto& [text, offset] : stored) {
+        root.SetFact("data offset", text);
+        EXPECT_EQ(facts.GetDataOffset(), offset) << text;
+    }
 }
 
 }  // namespace
