@@ -68,7 +68,7 @@ public:
     // In what follows, `Pixel` is `std::uint8_t` or `std::uint16_t`. An index out of range, or a pixel of
     // another width than the buffer's, gives null or an empty window.
 
-    /// The first pixel of a frame's allocated window.
+    /// The first pixel of a frame's allocated window, row after row; the buffer keeps it until it is reallocated.
     template <class Pixel>
     Pixel* GetRawFrame(int index) {
         return static_cast<Pixel*>(FindFrame(index, sizeof(Pixel)));

@@ -35,6 +35,7 @@ public:
     bool IsUnitValid(const Unit& unit) const;
     double GetSlopeToBaseUnit(const Unit& unit) const;
     double GetSlopeFromBaseUnit(const Unit& unit) const;
+    /// `value`, held in the base unit, expressed in `unit`; 0 when that is not valid.
     double ConvertFromBaseUnit(double value, const Unit& unit) const;
 
     /// Whether values held under `other` can be expressed under this manager.
