@@ -131,15 +131,18 @@ TEST_F(FixedHeader, AFailedAppendLeavesTheFileAsItWas) {
     const Path path = CopyOfSample("classic-2-sequence.bin");
     const std::string before = ReadBytes(path);
     const DoubleMatrix2D surface = SampleSurface();
-    for (std::size_t room = 0; room < 834 + 4 * 42; room += 77) {
+    const IntMatrix2D intensity = SampleIntensity();
+    // The intensity's integers go first, then the surface's heights.
+    for (std::size_t room = 0; room < 834 + 2 * 42 + 4 * 42; room += 37) {
         const auto filer = Open("Legacy", path, DataFiler::ReadWrite);
         MeasurementElement& added = NewMeasurement(*filer, &SequenceOf(*filer));
         {
             const DiskLimit limit(before.size() + room);
-            added.WriteMeasurement(&surface, noIntensity, nullptr);
+            added.WriteMeasurement(&surface, &intensity, nullptr);
         }
         EXPECT_TRUE(Failed(added, StatusCode::WriteFailed));
         EXPECT_FALSE(added.HasSurfaceData());
+        EXPECT_FALSE(added.HasIntensityData());
         Close(*filer);
         ASSERT_EQ(ReadBytes(path), before);
     }
