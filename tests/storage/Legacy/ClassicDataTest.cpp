@@ -40,6 +40,22 @@ TEST_F(ClassicData, TheSamplesReadWithEveryFieldAndValue) {
     EXPECT_THAT(Printed(), testing::IsEmpty());
 }
 
+TEST_F(ClassicData, TheHeaderSizeComesFromTheMagicNumberAlone) {
+    // Each sample claims the other's format and size.
+    for (const auto& [sample, claimedFormat, claimedSize] :
+         {std::tuple("classic-1.bin", "\x00\x03"s, "\x00\x00\x10\x00"s),
+          {"classic-3-frames.bin", "\x00\x01"s, "\x00\x00\x03\x42"s}}) {
+        SCOPED_TRACE(sample);
+        const Path path = CopyOfSample(sample);
+        Corrupt(path, 4, claimedFormat + claimedSize);
+        EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), ReadSurface("Legacy", SamplePath(sample))));
+        const auto filer = Open("Legacy", path);
+        EXPECT_EQ(MeasurementOf(*filer).GetAttributes()->GetAttribute("header_size", 0),
+                  claimedSize[2] == '\x10' ? 4096 : 834);
+    }
+    EXPECT_THAT(Printed(), testing::IsEmpty());
+}
+
 TEST_F(ClassicData, EveryWindowReadsExactlyAtEveryResolution) {
     for (const int stored : {8, 12}) {
         const auto filer = Open("Legacy", SamplePath(stored == 8 ? "classic-1.bin" : "classic-3-frames.bin"));

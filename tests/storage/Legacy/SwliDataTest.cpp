@@ -51,6 +51,19 @@ TEST_F(SwliData, TheSamplesReadWithEveryFieldAndValueAndStayUnchanged) {
     EXPECT_THAT(Printed(), testing::IsEmpty());
 }
 
+TEST_F(SwliData, TheHeaderSizeComesFromTheMagicNumberAlone) {
+    for (int version = 1; version <= 4; ++version) {
+        SCOPED_TRACE(version);
+        const Path path = CopyOfSample(SampleName(version));
+        Corrupt(path, 8, "\x7F\xFF\xFF\xFF");
+        const auto filer = Open("Legacy", path);
+        AcquisitionElement& element = AcquisitionOf(*filer);
+        EXPECT_EQ(element.GetAttributes()->GetAttribute("hdr_size", 0), version <= 2 ? INT_MAX : -129);
+        ExpectSampleItems(element, version);
+    }
+    EXPECT_THAT(Printed(), testing::IsEmpty());
+}
+
 TEST_F(SwliData, EveryWindowReadsExactlyAtEveryResolution) {
     for (int version = 1; version <= 4; ++version) {
         const auto filer = Open("Legacy", SamplePath(SampleName(version)));
