@@ -128,11 +128,18 @@ private:
     }
 };
 
+/// The rule for a pixel that is raised to the target's resolution: one that lies above the stored resolution's top
+/// value is saturated, since its product would not fit the target's pixel.
+inline auto RaiseOrSaturate(const ItemRead<FrameBuffer>& read) {
+    const auto factor = static_cast<std::uint32_t>(read.scale);
+    const auto top = static_cast<std::uint32_t>(read.target.GetMaxValue());
+    return [=](std::uint16_t pixel) { return static_cast<std::uint16_t>(std::min(pixel * factor, top)); };
+}
+
 /// The rule for a frame's pixel: one below `limit` is raised to the target's resolution, any other is saturated.
 inline auto RaisePixel(const ItemRead<FrameBuffer>& read, std::uint16_t limit) {
-    const auto factor = static_cast<std::uint16_t>(read.scale);
     const auto top = static_cast<std::uint16_t>(read.target.GetMaxValue());
-    return [=](std::uint16_t pixel) { return pixel < limit ? static_cast<std::uint16_t>(pixel * factor) : top; };
+    return [=, raise = RaiseOrSaturate(read)](std::uint16_t pixel) { return pixel < limit ? raise(pixel) : top; };
 }
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -82,10 +82,9 @@ void Element::ReadDataWindow(const ItemRead<FrameBuffer>& read) const {
     const auto readPixels = [&](auto rule) {
         read.info.elementSize == 1 ? ReadBlock<std::uint8_t>(read, rule) : ReadBlock<std::uint16_t>(read, rule);
     };
-    const auto factor = static_cast<std::uint16_t>(read.scale);
     // Without a rule, the file's bytes can go straight into the frames.
-    if (factor == 1) return readPixels(Unchanged());
-    readPixels([factor](std::uint16_t pixel) { return static_cast<std::uint16_t>(pixel * factor); });
+    if (static_cast<std::uint16_t>(read.scale) == 1) return readPixels(Unchanged());
+    readPixels(RaiseOrSaturate(read));
 }
 
 void Element::ValidateForWrite(const AcquisitionData& data) const {

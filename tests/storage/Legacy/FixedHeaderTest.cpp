@@ -7,6 +7,7 @@
 namespace Vosk::Dodivizod::Tests {
 namespace {
 
+using namespace std::string_literals;
 using FixedHeader = StorageTest;
 using Category = DataElementCategory;
 
@@ -283,6 +284,27 @@ TEST_F(FixedHeader, RawReadsGiveTheStoredBytesOrNone) {
         EXPECT_EQ(chunker.announcedSize, 168);
         EXPECT_EQ(chunker.bytes, stored.substr(0, delivered));
         EXPECT_THAT(chunker.endings, testing::ElementsAre(code));
+    }
+}
+
+TEST_F(FixedHeader, APixelAboveItsResolutionSaturatesWhenItIsRaised) {
+    // Big-endian 4096 in a 12-bit classic frame; little-endian in a 12-bit version-4 one, and in a 10-bit version-2
+    // one, which is big-endian.
+    for (const auto& [sample, offset, pixel] : {std::tuple("classic-3-frames.bin", 4096, "\x10\x00"s),
+                                                {"swli-4.bin", 2000, "\x00\x10"s},
+                                                {"swli-2.bin", 1004, "\x04\x00"s}}) {
+        SCOPED_TRACE(sample);
+        const Path path = CopyOfSample(sample);
+        Corrupt(path, offset, pixel);
+        const auto filer = Open("Legacy", path);
+        DataElement& element = *filer->GetElement(0);
+        for (const auto& [resolution, expected] :
+             {std::pair(ElementRes::Resolution16, 65535), {ElementRes::Resolution14, 16383}}) {
+            FrameBuffer frames;
+            element.ReadFrameBuffer("FrameBuffer", frames, resolution, nullptr);
+            ASSERT_TRUE(Succeeded(element));
+            EXPECT_EQ(frames.GetFrame<std::uint16_t>(0, frames)[0][0], expected);
+        }
     }
 }
 
