@@ -287,6 +287,35 @@ TEST_F(FixedHeader, RawReadsGiveTheStoredBytesOrNone) {
     }
 }
 
+TEST_F(FixedHeader, WrittenFramesReadInAnyWindowAtEveryResolution) {
+    // The samples hold 8, 10 and 12 bits; these are the other resolutions.
+    const Window2D windows[] = {sampleWindow, {4, 6, 2, 3}, {5, 7, 5, 5}, {2, 4, 3, 3}};
+    for (const bool acquisition : {false, true}) {
+        for (const int stored : {14, 16}) {
+            SCOPED_TRACE(testing::Message() << (acquisition ? "SWLI " : "classic ") << stored);
+            const FrameBuffer written = SampleFrames(stored);
+            auto filer = Open("Legacy", Scratch(), DataFiler::Create);
+            if (acquisition) {
+                NewAcquisition(*filer).WriteAcquisition({.frameBuffer = &written});
+            } else {
+                NewMeasurement(*filer).WriteMeasurement(nullptr, &written, nullptr);
+            }
+            Close(*filer);
+            filer = Open("Legacy", Scratch());
+            DataElement& element = *filer->GetElement(0);
+            for (const Window2D& window : windows) {
+                for (const int requested : {8, 10, 12, 14, 16}) {
+                    FrameBuffer frames;
+                    element.ReadFrameBuffer("FrameBuffer", frames, static_cast<ElementRes>(requested), &window);
+                    ASSERT_TRUE(Succeeded(element));
+                    EXPECT_TRUE(SameFrames(frames, SampleFrames(std::max(stored, requested)), &window))
+                        << testing::PrintToString(window) << requested;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FixedHeader, APixelAboveItsResolutionSaturatesWhenItIsRaised) {
     // Big-endian 4096 in a 12-bit classic frame; little-endian in a 12-bit version-4 one, and in a 10-bit version-2
     // one, which is big-endian.
