@@ -62,6 +62,8 @@ TEST_F(ClassicData, EveryWindowReadsExactlyAtEveryResolution) {
         MeasurementElement& element = MeasurementOf(*filer);
         DoubleMatrix2D whole;
         element.ReadSurface(whole, nullptr);
+        IntMatrix2D wholeIntensity;
+        element.ReadIntensity(wholeIntensity, nullptr);
         for (int corner = 0; corner < 8 * 9; ++corner) {
             for (const int size : {2, 3, 5, INT_MAX}) {
                 const Window2D window(2 + corner / 9 % 7, 4 + corner % 8, size, size);
@@ -69,6 +71,9 @@ TEST_F(ClassicData, EveryWindowReadsExactlyAtEveryResolution) {
                 DoubleMatrix2D part;
                 element.ReadSurface(part, &window);
                 ASSERT_TRUE(SameValues(part, whole, 0.0, &window));
+                IntMatrix2D intensity;
+                element.ReadIntensity(intensity, &window);
+                ASSERT_TRUE(SameValues(intensity, wholeIntensity, &window));
                 for (const int requested : {8, 10, 12, 14, 16}) {
                     FrameBuffer frames;
                     element.ReadFrameBuffer("FrameBuffer", frames, static_cast<ElementRes>(requested), &window);
