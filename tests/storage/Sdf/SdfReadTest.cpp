@@ -167,5 +167,30 @@ TEST_F(SdfRead, TheHostChoosesTheWavelengthWithoutChangingTheFile) {
     }
 }
 
+TEST_F(SdfRead, AStoredHeaderTakesNoChange) {
+    const Path path = Edited({});
+    const auto filer = Open("SDF", path, DataFiler::ReadWrite);
+    MeasurementElement& element = MeasurementOf(*filer);
+    element.SetDataContext(&grid, nullptr, nullptr);
+    EXPECT_TRUE(Succeeded(element));
+    const Window2D turned(0, 0, 6, 7);
+    element.SetDataContext(&turned, nullptr, nullptr);
+    EXPECT_TRUE(Failed(element, StatusCode::NotSupported));
+    DoubleMatrix2D surface;
+    element.ReadSurface(surface, nullptr);
+    EXPECT_EQ(Window2D(surface), grid);
+
+    element.GetAttributes()->SetAttribute("manufacID", "Other"s);
+    filer->Close();
+    EXPECT_TRUE(Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file"));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("sdf.txt")));
+}
+
+TEST_F(SdfRead, TheCameraSizeIsNotCutToSixteenBits) {
+    const auto filer = Open("SDF", Edited({{"NumPoints = 7", "NumPoints = 70000"}}));
+    const std::unique_ptr<UnitNumber> width(MeasurementOf(*filer).GetAttributes()->GetUnitNumber("Camera Width"));
+    EXPECT_DOUBLE_EQ(width->GetValue(Unit::MicroMeters), 70000 * 1.5);
+}
+
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests

@@ -134,6 +134,12 @@ TEST_F(SdfWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
     expectRefusal(writeWith(true, new HeightConverter(Unit::Waves)), 20, "Meters unit is not supported on source data");
     expectRefusal(writeWith(false, new LinearConverter), 20, "");
     expectRefusal(writeWith(false, new LateralConverter(NAN)), 39, "lateral resolution");
+
+    // A header alone could not be read back.
+    const auto filer = Open("SDF", Scratch(), DataFiler::Create);
+    NewMeasurement(*filer).GetAttributes()->SetAttribute("manufacID", "Alone"s);
+    Close(*filer);
+    EXPECT_EQ(ReadBytes(Scratch()), "");
 }
 
 }  // namespace
