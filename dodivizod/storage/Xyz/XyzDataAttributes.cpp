@@ -28,6 +28,8 @@ const HeaderTables& XyzDataAttributes::Tables() {
 std::optional<DataInfo> XyzDataAttributes::GetDataInfo(std::string_view name) const {
     if (name != names::surface || GetSize(pointListSize) == 0) return std::nullopt;
     DataInfo info = Describe(name);
+    // A window without cells leaves a list without points, and nothing to read.
+    if (info.BytesAt(1) == 0) return std::nullopt;
     info.form = DataInfo::Form::Sparse;
     info.dataPosition = HeaderEnd();
     info.fileDataSize = GetSize(pointListSize);

@@ -141,5 +141,19 @@ TEST_F(Xyz, OnlyARealChangeAfterTheWriteIsRefusedAtClose) {
     }
 }
 
+TEST_F(Xyz, AWindowWithoutCellsIsNoSurface) {
+    const DoubleMatrix2D noCells(2, 3, 0, 4);
+    auto filer = Open("XYZ", Scratch(), DataFiler::Create);
+    MeasurementElement& element = NewMeasurement(*filer);
+    element.WriteMeasurement(&noCells, noIntensity, nullptr);
+    EXPECT_TRUE(Succeeded(element));
+    EXPECT_FALSE(element.HasSurfaceData());
+    Close(*filer);
+    EXPECT_EQ(PointsIn(ReadBytes(Scratch())), "#\r\n");
+
+    filer = Open("XYZ", Scratch());
+    EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData());
+}
+
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests
