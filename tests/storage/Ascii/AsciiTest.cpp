@@ -119,6 +119,11 @@ TEST_F(Ascii, AClosingLineAlwaysStandsAlone) {
     EXPECT_EQ(Written(&noCells, &noPixels), "#\r\n#\r\n");
     const auto filer = Open("Ascii", Scratch());
     EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData() || MeasurementOf(*filer).HasIntensityData());
+
+    // Nor do values count under a window without cells.
+    const Path path = CopyOfSample("ascii-1.txt");
+    ReplaceText(path, "\n5 3 7 6\r", "\n5 3 0 6\r");
+    EXPECT_FALSE(MeasurementOf(*Open("Ascii", path)).HasSurfaceData());
 }
 
 TEST_F(Ascii, AnElementWithoutDataLeavesNothing) {
