@@ -9,9 +9,11 @@ constexpr int countWidth = 8;
 constexpr int countsPerLine = 10;
 
 /// Nothing marks the end of the grid, so a file that is cut inside its last count still ends with a number. It shows
-/// where the counts stand in the written columns: the last one begins in its place, and stops short of its end.
+/// where the counts stand in the written columns: the last one begins in its place, right behind the count before
+/// it, and stops short of its end. A lone count has no such neighbour, and any width is valid for it.
 bool EndsInsideLastCount(const File& file, const DataInfo& info) {
     const std::uint64_t before = info.dataWindow.CellCount() - 1;
+    if (before == 0) return false;
     const std::uint64_t place = info.dataPosition + before * countWidth + before / countsPerLine * lineEnd.size();
     TextReader reader(file, place - 1);
     const std::string_view tail = reader.Lookahead();

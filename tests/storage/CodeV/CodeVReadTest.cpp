@@ -134,6 +134,7 @@ TEST_F(CodeVRead, FaultyDataFailsTheReadAlsoOutsideTheWindow) {
         {"3 1", "      1      2    431", 0},
         {"3 1", "       1       2   431\n", 0},
         {"3 1", "     1     2   3  \n", 0},
+        {"1 1", "  12", 0},
     };
     for (const auto& [size, data, code, message] : cases) {
         WriteBytes(Scratch(), "title\nGRD " + size + " SUR WVL 1\n" + data);
