@@ -113,7 +113,8 @@ TEST_F(CodeVWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
         expectRefusal(Write(&sound, {{"Title", title}}), 39, "title");
     expectRefusal(Write(&sound, {{"Comment", "one\r\ntwo"s}}), 39, "comment");
     for (const int type : {-1, 3}) expectRefusal(Write(&sound, {{"type", type}}), 39, "data type");
-    expectRefusal(Write(nullptr), 27, "Surface data must exist");
+    // A header without its grid could not be read back, so an element that never gets one leaves nothing.
+    expectRefusal(Write(nullptr, {{"Title", "alone"s}}), 27, "Surface data must exist");
 
     const auto write = [&](const DoubleMatrix2D& surface) { return Write(&surface); };
     expectRefusal(write(Waves({})), 39, "empty surface");
