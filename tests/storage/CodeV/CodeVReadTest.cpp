@@ -158,11 +158,16 @@ TEST_F(CodeVRead, AStoredHeaderCannotBeChanged) {
     EXPECT_TRUE(Succeeded(element));
     element.SetDataContext(&turned, nullptr, nullptr);
     EXPECT_TRUE(Failed(element, StatusCode::NotSupported));
+    DataAttributes& attributes = *element.GetAttributes();
+    attributes.SetAttribute("sizeY", 6);
+    EXPECT_TRUE(Succeeded(attributes));
+    attributes.SetAttribute("sizeX", 6);
+    EXPECT_TRUE(Failed(attributes, StatusCode::NotSupported, "Cannot modify an existsing file"));
     DoubleMatrix2D surface;
     element.ReadSurface(surface, nullptr);
     EXPECT_EQ(Window2D(surface), grid);
 
-    element.GetAttributes()->SetAttribute("Title", "Another"s);
+    attributes.SetAttribute("Title", "Another"s);
     filer->Close();
     EXPECT_TRUE(Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file"));
     EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("codev.txt")));
