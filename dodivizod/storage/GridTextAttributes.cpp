@@ -27,6 +27,12 @@ void GridTextAttributes::SetCameraWindow(const Window2D& window) {
     PutSize(window);
 }
 
+void GridTextAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
+    for (const std::string_view name : {size_.width, size_.height}) {
+        if (&field == fields_.Find(name) && ValueAs<std::int32_t>(value) != Get<std::int32_t>(name)) RequireNewHeader();
+    }
+}
+
 void GridTextAttributes::PutGrid(const Window2D& surface) {
     if (surface.IsEmpty()) throw Failure(StatusCode::WriteFailed, "The file format cannot hold an empty surface");
     PutSize(surface);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string_view>
 
 #include "dodivizod/storage/CustomAttributes.h"
 #include "dodivizod/storage/FixedHeaderMeasurementElement.h"
@@ -119,13 +118,6 @@ std::string CodeVDataAttributes::WriteHeader() const {
     if (title.starts_with(commentMark) || std::ranges::any_of(title, IsLineEnd))
         throw Failure(StatusCode::WriteFailed, "The title must be one line that does not begin with '!'");
     return header.append(lineEnd).append(title).append(lineEnd).append(GetParameters().Format()).append(lineEnd);
-}
-
-void CodeVDataAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
-    for (const std::string_view name : {"sizeX", "sizeY"}) {
-        if (&field == Tables().fields.Find(name) && ValueAs<std::int32_t>(value) != Get<std::int32_t>(name))
-            RequireNewHeader();
-    }
 }
 
 ParameterLine CodeVDataAttributes::GetParameters() const {

@@ -26,8 +26,6 @@ public:
 private:
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) override;
     std::string WriteHeader() const override;
-    /// Refuses another size for a grid that is in the file: its counts would fall into other rows.
-    void PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) override;
 
     ParameterLine GetParameters() const;
     void PutParameters(const ParameterLine& parameters);

@@ -176,11 +176,16 @@ TEST_F(SdfRead, AStoredHeaderTakesNoChange) {
     const Window2D turned(0, 0, 6, 7);
     element.SetDataContext(&turned, nullptr, nullptr);
     EXPECT_TRUE(Failed(element, StatusCode::NotSupported));
+    DataAttributes& attributes = *element.GetAttributes();
+    attributes.SetAttribute("height", 6);
+    EXPECT_TRUE(Succeeded(attributes));
+    attributes.SetAttribute("width", 6);
+    EXPECT_TRUE(Failed(attributes, StatusCode::NotSupported, "Cannot modify an existsing file"));
     DoubleMatrix2D surface;
     element.ReadSurface(surface, nullptr);
     EXPECT_EQ(Window2D(surface), grid);
 
-    element.GetAttributes()->SetAttribute("manufacID", "Other"s);
+    attributes.SetAttribute("manufacID", "Other"s);
     filer->Close();
     EXPECT_TRUE(Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file"));
     EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("sdf.txt")));
