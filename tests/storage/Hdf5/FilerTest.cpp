@@ -21,6 +21,14 @@ TEST_F(Hdf5Filer, ReadsTheMeasurementSampleAndPrintsNothing) {
     MeasurementElement& element = MeasurementOf(*filer);
     EXPECT_EQ(element.GetName(), "Wafer 1");
     ExpectSampleFields(*element.GetAttributes(), "container-measurement.fields");
+    EXPECT_EQ(element.GetAttributes()->GetAttribute("Group Number", 0), 1);
+    PropertyBag stage;
+    element.GetAttributes()->GetAttribute("Stage", stage, false, true);
+    EXPECT_THAT(NamesIn(stage), ElementsAre("X"));
+    EXPECT_EQ(std::get<double>(*stage.Find("X")), 2174.25);
+    EXPECT_EQ(element.GetDataType("Surface"), ElementDataType::DoubleMatrix);
+    EXPECT_EQ(element.GetDataType("Intensity"), ElementDataType::IntMatrix);
+    EXPECT_EQ(element.GetSurfaceDataSize(), 6U * 7 * 8);
 
     DoubleMatrix2D surface;
     element.ReadSurface(surface, nullptr);
