@@ -84,6 +84,7 @@ void Hdf5DataAttributes::ImportBag(Name name, const PropertyBag& bag) {
 }
 
 void Hdf5DataAttributes::WriteAttributes() {
+    const ErrorHandlerScope scope;
     Values();
     Check(*loadOutcome_);
     if (groupNumber_) Store(names::groupNumber, *groupNumber_);
@@ -110,6 +111,7 @@ Hdf5DataAttributes::AttributeMap& Hdf5DataAttributes::Values() {
 }
 
 void Hdf5DataAttributes::LoadAttributes() {
+    const ErrorHandlerScope scope;
     const Handle group = file_.OpenGroupPath(path_, false);
     if (!group) return;
     const Hdf5AttributeHelper stored(*group, file_);

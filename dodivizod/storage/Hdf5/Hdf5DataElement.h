@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dodivizod/storage/DataElementBase.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataAttributes.h"
+#include "dodivizod/storage/Hdf5/Library.h"
 #include "dodivizod/storage/Hdf5/NewItem.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
@@ -64,6 +66,13 @@ public:
     Hdf5DataAttributes& Attributes() { return attributes_; }
 
 protected:
+    /// As the base's, with one scope for the library's error stacks around all the calls of the operation.
+    template <class Body>
+    auto Perform(Body&& body) {
+        const ErrorHandlerScope scope;
+        return DataElementBase::Perform(std::forward<Body>(body));
+    }
+
     /// A host operation that stores the matrix in the group "/Data/<groupName>".
     void WriteMatrix(ItemName name, const std::string& groupName, const IntMatrix2D& matrix);
     void WriteMatrix(ItemName name, const std::string& groupName, const DoubleMatrix2D& matrix);

@@ -1,6 +1,7 @@
 #include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dodivizod/storage/Hdf5/ContainerFile.h"
 #include "dodivizod/storage/Hdf5/Hdf5AcquisitionElement.h"
@@ -37,6 +38,12 @@ std::unique_ptr<DataElementBase> MakeElementOfKind(std::uint32_t category, Argum
 const std::string& OrEmpty(const std::string* text) { return text != nullptr ? *text : emptyString; }
 
 }  // namespace
+
+template <class Body>
+auto Hdf5DataFiler::Perform(Body&& body) {
+    const ErrorHandlerScope scope;
+    return DataFilerBase::Perform(std::forward<Body>(body));
+}
 
 Hdf5DataFiler::Hdf5DataFiler() : DataFilerBase({1, 0, 0}) { SetDefaultCompression(); }
 
@@ -121,6 +128,7 @@ void Hdf5DataFiler::LoadTree() {
 }
 
 void Hdf5DataFiler::Close() {
+    const ErrorHandlerScope scope;
     FirstFailure outcome;
     const bool writable = GetAccess().writable;
     if (writable) outcome.Run([&] { WritePending(); });

@@ -53,6 +53,10 @@ public:
     ContainerFile& Container() const { return *file_; }
 
 private:
+    /// As the base's, with one scope for the library's error stacks around all the calls of the operation.
+    template <class Body>
+    auto Perform(Body&& body);
+
     bool IsOfFamily(const DataElement& element) const override;
     void CheckNewElement(DataElement* parent, const std::string& name, std::uint32_t elementType) override;
     std::unique_ptr<DataElementBase> NewDataElement(const std::string& name, int groupNumber, std::uint32_t elementType,

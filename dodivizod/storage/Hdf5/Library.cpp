@@ -26,9 +26,13 @@ herr_t TakeInnermostMessage(unsigned depth, const H5E_error2_t* error, void* mes
     return 0;
 }
 
+/// Those of the calling thread.
+thread_local int openScopes = 0;
+
 }  // namespace
 
-ErrorHandlerScope::ErrorHandlerScope() {
+ErrorHandlerScope::ErrorHandlerScope() : outermost_(openScopes++ == 0) {
+    if (!outermost_) return;
     H5Eauto_is_v2(H5E_DEFAULT, &formerIsVersion2_);
     if (formerIsVersion2_ != 0) {
         H5Eget_auto2(H5E_DEFAULT, &formerVersion2_, &formerData_);
@@ -39,6 +43,8 @@ ErrorHandlerScope::ErrorHandlerScope() {
 }
 
 ErrorHandlerScope::~ErrorHandlerScope() {
+    --openScopes;
+    if (!outermost_) return;
     // A stack that is left on a thread makes the library complain at exit.
     H5Eclear2(H5E_DEFAULT);
     if (formerIsVersion2_ != 0) {

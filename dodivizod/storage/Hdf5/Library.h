@@ -16,7 +16,8 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 /// For a scope, sends the calling thread's error stacks to the host's printer.
 ///
 /// The library keeps a handler for each thread, and only that thread can change it. A handler that stayed installed
-/// would miss the other threads, and would dangle when another thread unloads the module.
+/// would miss the other threads, and would dangle when another thread unloads the module. A scope inside another
+/// one of the same thread costs nothing, so an operation that makes many calls opens one around them all.
 class ErrorHandlerScope {
 public:
     ErrorHandlerScope();
@@ -25,6 +26,8 @@ public:
     ErrorHandlerScope& operator=(const ErrorHandlerScope&) = delete;
 
 private:
+    /// Whether this is the outermost scope of its thread.
+    bool outermost_;
     // The host may have installed its handler through either version of the interface.
     unsigned formerIsVersion2_ = 1;
     H5E_auto1_t formerVersion1_ = nullptr;
