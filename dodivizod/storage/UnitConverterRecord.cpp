@@ -59,7 +59,7 @@ UnitConverter::UnitCategory UnitCategoryFromName(std::string_view name) {
 
 void UnitConverterRecord::Set(const UnitConverter& converter) {
     categoryName = UnitCategoryToName(converter.GetCategory());
-    baseUnitName = UnitToName(converter.GetUnit());
+    baseUnitName = Unit::GetUnitDescription(converter.GetUnit());
     parameters.clear();
     for (int i = 0; i < converter.GetParameterCount(); ++i) parameters.push_back(converter.GetParameter(i));
 }

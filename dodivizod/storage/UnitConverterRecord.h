@@ -13,7 +13,6 @@ namespace Vosk::Dodivizod::Storage {
 std::string UnitCategoryToName(int category);
 /// The inverse, in any letter case; `FixedUnitCat` for a text that names no category.
 UnitConverter::UnitCategory UnitCategoryFromName(std::string_view name);
-inline std::string UnitToName(const Unit& unit) { return Unit::GetUnitDescription(unit); }
 
 /// A unit converter in the form in which files store it.
 struct UnitConverterRecord {
