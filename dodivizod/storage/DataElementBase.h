@@ -13,7 +13,7 @@ class DataFilerBase;
 
 /// What the elements of both families share: the node that holds an element's facts and the links to its
 /// items, and the operations that follow from that node or only rearrange their arguments. The filer owns
-/// the element; its destructor writes nothing.
+/// the element; its destructor writes nothing. It holds a status of its own, so one thread uses it at a time.
 class DataElementBase : public virtual DataElement, public ManagedReferenceHolderImpl, protected StatusHolder {
 public:
     ~DataElementBase() override { node_.Bind(nullptr); }

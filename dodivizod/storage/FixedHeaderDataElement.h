@@ -15,6 +15,9 @@ namespace Vosk::Dodivizod::Storage {
 /// An element of a fixed-header file: a header, which it owns as its attributes, and the items that the header
 /// describes. It does all of a read but decoding the values, which is the format's `ReadDataWindow`. The generic
 /// writes are refused; items are written by the kinds' own operations.
+///
+/// The filer owns it. An operation that touches the file holds the filer's lock throughout, so elements of one file
+/// may be used on different threads; one element serves one thread at a time.
 class FixedHeaderDataElement : public DataElementBase {
 public:
     using DataElementBase::GetDataContext;

@@ -14,6 +14,9 @@ namespace Vosk::Dodivizod::Storage {
 /// The filer of every format whose elements are a header followed by blocks of values. It opens the file, scans it
 /// into elements and serialises access to it. A format says which element starts at an offset, which elements may
 /// stand together, and builds them.
+///
+/// The host owns it. Threads may use different elements of one file at once, because every use of the file, the scan
+/// and `Close` included, holds the lock that `LockFile` takes.
 class FixedHeaderDataFiler : public DataFilerBase {
 public:
     /// The open file, locked for as long as this lives.

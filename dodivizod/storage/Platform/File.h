@@ -9,6 +9,9 @@ namespace Vosk::Dodivizod::Storage {
 
 /// An open file, read and written at given offsets. It has no position and no buffer, so a write that
 /// succeeds has reached the operating system. Other openers of the file are not excluded.
+///
+/// Its destructor closes it without a word, so an owner that wrote calls `Close` for the outcome. Having no
+/// position, it may be read on several threads at once; a write or `Truncate` must not overlap another call.
 class File {
 public:
     enum class Mode { Read, ReadWrite, ReadWriteOrCreate, Create };
