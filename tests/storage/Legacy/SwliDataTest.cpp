@@ -235,35 +235,39 @@ TEST_F(SwliData, WhatAVersionCannotHoldIsRefusedBeforeAnythingChanges) {
     linearY.GetYUnitManager().SetConverter(new LinearConverter);
     inDegrees.GetZUnitManager().SetConverter(new AngleConverter);
 
+    using enum StatusCode;
     const struct {
         int version;
         AcquisitionData data;
         int code;
         const char* text;
     } cases[] = {
-        {1, {&wide}, 39, "more than 8 bits"},
-        {1, {&topDown}, 39, "scan direction"},
-        {1, {&narrow, nullptr, nullptr, &one}, 39, "Mask only supported in versions 3 and 4"},
-        {2, {.dispersionRegionMap = &one}, 39, "Dispersion region map only supported in versions 3 and 4"},
-        {2, {&narrow, &one}, 39, "Seperate peak frame and contrast only supported in version 4"},
-        {3, {.contrast = &one}, 39, "Seperate peak frame and contrast only supported in version 4"},
-        {2, {&narrow, &over15, &one}, 39, "Peak Frame would be stored as 32768"},
-        {3, {&narrow, &under15, &one}, 39, "Peak Frame"},
-        {3, {&narrow, &one, &negative}, 39, "Contrast"},
-        {3, {&narrow, &one, &over16}, 39, "Contrast"},
-        {4, {&narrow, &over16, &over15}, 39, "Contrast"},
-        {4, {.dispersionRegionMap = &under15}, 39, "Dispersion Region Map"},
-        {4, {&huge}, 39, "pxfbuf_size"},
-        {2, {&narrow, &elsewhere, &elsewhere}, 39, "Data windows are not the same"},
-        {4, {.mask = &one, .dispersionRegionMap = &elsewhere}, 39, "Data windows are not the same"},
-        {4, {.peakFrame = &linearX}, 20, "Peak Frame's X unit converter must be a Lateral unit converter"},
-        {4, {.mask = &linearY}, 20, "Mask's Y unit converter must be a Lateral unit converter"},
-        {4, {.contrast = &inDegrees}, 20, "Contrast's Z unit converter must support the Counts unit"},
-        {4, {&narrow, &inDegrees}, 20, ""},
-        {4, {.mask = &inDegrees}, 20, ""},
-        {4, {.mask = &empty}, 27, ""},
-        {4, {&noFrames}, 27, ""},
-        {4, {}, 27, ""},
+        {1, {&wide}, WriteFailed, "more than 8 bits"},
+        {1, {&topDown}, WriteFailed, "scan direction"},
+        {1, {&narrow, nullptr, nullptr, &one}, WriteFailed, "Mask only supported in versions 3 and 4"},
+        {2, {.dispersionRegionMap = &one}, WriteFailed, "Dispersion region map only supported in versions 3 and 4"},
+        {2, {&narrow, &one}, WriteFailed, "Seperate peak frame and contrast only supported in version 4"},
+        {3, {.contrast = &one}, WriteFailed, "Seperate peak frame and contrast only supported in version 4"},
+        {2, {&narrow, &over15, &one}, WriteFailed, "Peak Frame would be stored as 32768"},
+        {3, {&narrow, &under15, &one}, WriteFailed, "Peak Frame"},
+        {3, {&narrow, &one, &negative}, WriteFailed, "Contrast"},
+        {3, {&narrow, &one, &over16}, WriteFailed, "Contrast"},
+        {4, {&narrow, &over16, &over15}, WriteFailed, "Contrast"},
+        {4, {.dispersionRegionMap = &under15}, WriteFailed, "Dispersion Region Map"},
+        {4, {&huge}, WriteFailed, "pxfbuf_size"},
+        {2, {&narrow, &elsewhere, &elsewhere}, WriteFailed, "Data windows are not the same"},
+        {4, {.mask = &one, .dispersionRegionMap = &elsewhere}, WriteFailed, "Data windows are not the same"},
+        {4,
+         {.peakFrame = &linearX},
+         UnsuitableConverter,
+         "Peak Frame's X unit converter must be a Lateral unit converter"},
+        {4, {.mask = &linearY}, UnsuitableConverter, "Mask's Y unit converter must be a Lateral unit converter"},
+        {4, {.contrast = &inDegrees}, UnsuitableConverter, "Contrast's Z unit converter must support the Counts unit"},
+        {4, {&narrow, &inDegrees}, UnsuitableConverter, ""},
+        {4, {.mask = &inDegrees}, UnsuitableConverter, ""},
+        {4, {.mask = &empty}, DataMissing, ""},
+        {4, {&noFrames}, DataMissing, ""},
+        {4, {}, DataMissing, ""},
     };
     for (const auto& refusal : cases) {
         SCOPED_TRACE(&refusal - cases);
@@ -305,6 +309,7 @@ TEST_F(SwliData, AMaskPointHasDataWhenItSharesABitWithMaskBits) {
 }
 
 TEST_F(SwliData, ADamagedHeaderIsReportedAndNeverSaved) {
+    using enum StatusCode;
     const struct {
         int version;
         std::size_t offset;
@@ -312,21 +317,21 @@ TEST_F(SwliData, ADamagedHeaderIsReportedAndNeverSaved) {
         int atOpen, atRead;
         const char* text;
     } cases[] = {
-        {1, 0, "\x9E\x95\x57\x0B", 23, 10, "little-endian"},
-        {4, 0, "\xA1\x95\x57\x0B", 23, 10, "little-endian"},
-        {1, 0, "\x0B\x57\x95\xA1", 33, 10, ""},
-        {2, 60, "\xFF\xFF\xFF\xFF", 23, 10, "pxfbuf_offs = -1"},
-        {2, 60, "\x00\x00\x03\xEB"s, 23, 10, "pxfbuf_offs = 1003, which is inside the header"},
-        {4, 392, "\xFE\xFF\xFF\xFF", 23, 10, "mask_size = -2"},
-        {4, 132, "\xF9\xFF\xFF\xFF", 23, 10, "6 x -7"},
-        {4, 208, "\xFF\xFF\xFF\xFF", 23, 10, "-1 x 6 x 7"},
-        {4, 212, "\x01", 23, 10, "12 bits in 1 bytes"},
-        {3, 212, "\x02", 23, 10, "8 bits in 2 bytes"},
-        {4, 216, "\x0B", 0, 35, ""},
-        {4, 200, "\x00\x00"s, 0, 10, ""},
-        {4, 208, "\x04", 0, 23, ""},
-        {4, 208, "\xFF\xFF\xFF\x7F", 0, 33, ""},
-        {4, 200, "\xFF\xFF\xFF\x7F", 0, 33, ""},
+        {1, 0, "\x9E\x95\x57\x0B", InvalidContent, NoSuchItem, "little-endian"},
+        {4, 0, "\xA1\x95\x57\x0B", InvalidContent, NoSuchItem, "little-endian"},
+        {1, 0, "\x0B\x57\x95\xA1", ShortRead, NoSuchItem, ""},
+        {2, 60, "\xFF\xFF\xFF\xFF", InvalidContent, NoSuchItem, "pxfbuf_offs = -1"},
+        {2, 60, "\x00\x00\x03\xEB"s, InvalidContent, NoSuchItem, "pxfbuf_offs = 1003, which is inside the header"},
+        {4, 392, "\xFE\xFF\xFF\xFF", InvalidContent, NoSuchItem, "mask_size = -2"},
+        {4, 132, "\xF9\xFF\xFF\xFF", InvalidContent, NoSuchItem, "6 x -7"},
+        {4, 208, "\xFF\xFF\xFF\xFF", InvalidContent, NoSuchItem, "-1 x 6 x 7"},
+        {4, 212, "\x01", InvalidContent, NoSuchItem, "12 bits in 1 bytes"},
+        {3, 212, "\x02", InvalidContent, NoSuchItem, "8 bits in 2 bytes"},
+        {4, 216, "\x0B", Success, ReadFailed, ""},
+        {4, 200, "\x00\x00"s, Success, NoSuchItem, ""},
+        {4, 208, "\x04", Success, InvalidContent, ""},
+        {4, 208, "\xFF\xFF\xFF\x7F", Success, ShortRead, ""},
+        {4, 200, "\xFF\xFF\xFF\x7F", Success, ShortRead, ""},
     };
     for (const auto& damage : cases) {
         SCOPED_TRACE(&damage - cases);
