@@ -8,6 +8,7 @@
 
 namespace Vosk::Dodivizod::Storage::Classic {
 
+/// Whether an item is given and has values to store.
 template <class Data>
 bool HasCells(const Data* data) {
     return data != nullptr && !data->IsEmpty();
