@@ -18,6 +18,17 @@ double Slope(const UnitConverter& from, const UnitConverter& to) {
     return common ? to.GetSlopeToBaseUnit(*common) / from.GetSlopeToBaseUnit(*common) : 0.0;
 }
 
+/// The factor from values stored under `stored` to the unit of `requested`; 0 when there is none. A requested
+/// converter of the same category first takes the stored parameters, and one without units takes any value
+/// as it is.
+double GetAxisScale(UnitManager& requested, const UnitConverter& stored) {
+    UnitConverter* const converter = requested.GetConverter();
+    if (converter == nullptr) return 0.0;
+    AdoptParameters(*converter, stored);
+    const double scale = Slope(stored, *converter);
+    return scale == 0.0 && requested.GetType() == UnitConverter::NoUnitsCat ? 1.0 : scale;
+}
+
 }  // namespace
 
 const UnitConverter& RequireConverter(const UnitManager& manager) {
@@ -30,14 +41,6 @@ void RequireConverters(const AxisUnits& units) {
     RequireConverter(units.GetXUnitManager());
     RequireConverter(units.GetYUnitManager());
     RequireConverter(units.GetZUnitManager());
-}
-
-double GetAxisScale(UnitManager& requested, const UnitConverter& stored) {
-    UnitConverter* const converter = requested.GetConverter();
-    if (converter == nullptr) return 0.0;
-    AdoptParameters(*converter, stored);
-    const double scale = Slope(stored, *converter);
-    return scale == 0.0 && requested.GetType() == UnitConverter::NoUnitsCat ? 1.0 : scale;
 }
 
 double MatchUnitConverters(AxisUnits& matrix, const StoredUnits& stored) {

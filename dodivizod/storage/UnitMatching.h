@@ -15,11 +15,6 @@ struct StoredUnits {
 const UnitConverter& RequireConverter(const UnitManager& manager);
 void RequireConverters(const AxisUnits& units);
 
-/// The factor from values stored under `stored` to the unit of `requested`; 0 when there is none. A requested
-/// converter of the same category first takes the stored parameters, and one without units takes any value
-/// as it is.
-double GetAxisScale(UnitManager& requested, const UnitConverter& stored);
-
 /// Prepares a matrix for a read: gives its converters the stored parameters and answers the Z scale. When an
 /// axis does not fit, it fails with `UnsuitableConverter` and leaves all three converters as they were.
 double MatchUnitConverters(AxisUnits& matrix, const StoredUnits& stored);
