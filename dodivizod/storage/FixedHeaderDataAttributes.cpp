@@ -55,6 +55,11 @@ void FixedHeaderDataAttributes::PutExact(std::string_view field, std::int64_t va
     Put(field, value);
 }
 
+void FixedHeaderDataAttributes::SetExact(std::string_view field, std::int64_t value) {
+    RequireFits(field, value);
+    Set(field, value);
+}
+
 std::uint64_t FixedHeaderDataAttributes::GetSize(std::string_view field) const {
     const auto size = Get<std::int64_t>(field);
     if (size < 0)

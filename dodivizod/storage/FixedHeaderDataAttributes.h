@@ -56,6 +56,8 @@ public:
     void RequireFits(std::string_view field, std::int64_t value) const;
     /// `Put` after `RequireFits`.
     void PutExact(std::string_view field, std::int64_t value);
+    /// `Set` after `RequireFits`.
+    void SetExact(std::string_view field, std::int64_t value);
     /// A size or offset. A negative one fails with `InvalidContent`.
     std::uint64_t GetSize(std::string_view field) const;
 

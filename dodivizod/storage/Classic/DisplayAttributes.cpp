@@ -14,13 +14,8 @@ namespace {
 
 using Header = FixedHeaderDataAttributes;
 
-void SetExactly(Header& header, std::string_view field, std::int64_t value) {
-    header.RequireFits(field, value);
-    header.Set(field, value);
-}
-
 void SetCameraSize(Header& header, std::string_view field, const AttributeValue& value) {
-    SetExactly(header, field, ConvertNumber<std::int64_t>(ValueIn(std::get<UnitNumber>(value), Unit::Pixels)));
+    header.SetExact(field, ConvertNumber<std::int64_t>(ValueIn(std::get<UnitNumber>(value), Unit::Pixels)));
 }
 
 template <class Converter>
@@ -73,7 +68,7 @@ AttributeValue GetSerialNumber(const Header& header, std::string_view /*fields*/
 void SetSerialNumber(Header& header, std::string_view /*fields*/, const AttributeValue& value) {
     const std::int64_t serial = ParseLeadingNumber<std::int64_t>(std::get<std::string>(value)).value_or(0);
     const bool isShort = serial >= 0 && serial <= std::numeric_limits<std::uint16_t>::max();
-    SetExactly(header, longSerial, isShort ? 0 : serial);
+    header.SetExact(longSerial, isShort ? 0 : serial);
     header.Set(shortSerial, isShort ? serial : 0);
 }
 
@@ -84,7 +79,7 @@ AttributeValue GetTime(const Header& header, std::string_view field) {
 }
 
 void SetTime(Header& header, std::string_view field, const AttributeValue& value) {
-    SetExactly(header, field, std::get<TimeStampRecord>(value).time);
+    header.SetExact(field, std::get<TimeStampRecord>(value).time);
 }
 
 using namespace layout;

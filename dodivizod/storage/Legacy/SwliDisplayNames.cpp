@@ -41,8 +41,7 @@ constexpr CustomAttribute serialNumber{
     },
     [](Header& header, std::string_view field, const AttributeValue& text) {
         const std::int64_t serial = ParseLeadingNumber<std::int64_t>(std::get<std::string>(text)).value_or(0);
-        header.RequireFits(field, serial);
-        header.Set(field, serial);
+        header.SetExact(field, serial);
     },
 };
 
