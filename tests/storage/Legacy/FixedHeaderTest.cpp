@@ -24,13 +24,13 @@ TEST_F(FixedHeader, TheAccessModeDecidesWhatOpenDoes) {
         int code;
         bool readable, writable, keepsContent;
     } cases[] = {
-        {0, true, 0, true, false, true},
-        {1, true, 0, false, true, false},
-        {2, true, 0, true, true, true},
-        {3, true, 0, true, true, true},
-        {2, false, 0, false, true, false},
-        {0, false, StatusCode::NotPresent, false, false, false},
-        {3, false, StatusCode::NotPresent, false, false, false},
+        {DataFiler::ReadOnly, true, StatusCode::Success, true, false, true},
+        {DataFiler::Create, true, StatusCode::Success, false, true, false},
+        {DataFiler::ReadWriteOrCreate, true, StatusCode::Success, true, true, true},
+        {DataFiler::ReadWrite, true, StatusCode::Success, true, true, true},
+        {DataFiler::ReadWriteOrCreate, false, StatusCode::Success, false, true, false},
+        {DataFiler::ReadOnly, false, StatusCode::NotPresent, false, false, false},
+        {DataFiler::ReadWrite, false, StatusCode::NotPresent, false, false, false},
         {4, true, StatusCode::InvalidArgument, false, false, true},
     };
     const auto filer = NewFiler("Legacy");
