@@ -17,7 +17,7 @@ namespace Vosk::Dodivizod::Storage {
 /// writes are refused; items are written by the kinds' own operations.
 ///
 /// The filer owns it. An operation that touches the file holds the filer's lock throughout, so elements of one file
-/// may be used on different threads; one element serves one thread at a time.
+/// may be read on different threads; one element serves one thread at a time.
 class FixedHeaderDataElement : public DataElementBase {
 public:
     using DataElementBase::GetDataContext;

@@ -15,7 +15,7 @@ namespace Vosk::Dodivizod::Storage {
 /// into elements and serialises access to it. A format says which element starts at an offset, which elements may
 /// stand together, and builds them.
 ///
-/// The host owns it. Threads may use different elements of one file at once, because every use of the file, the scan
+/// The host owns it. Threads may read different elements of one file at once, because every use of the file, the scan
 /// and `Close` included, holds the lock that `LockFile` takes.
 class FixedHeaderDataFiler : public DataFilerBase {
 public:
