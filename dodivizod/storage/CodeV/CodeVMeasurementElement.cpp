@@ -28,9 +28,7 @@ bool GivesNoDataToAValidPoint(const ScaleAndRound<std::int64_t>& rule, const Dou
     const auto collides = [&](double height) {
         return surface.IsDataValid(height) && rule(height) == rule.storedNoData;
     };
-    bool found = false;
-    ForEachRow(surface, [&](std::span<const double> row) { found = found || std::ranges::any_of(row, collides); });
-    return found;
+    return std::ranges::any_of(surface.Values(), collides);
 }
 
 }  // namespace
@@ -57,16 +55,14 @@ void CodeVMeasurementElement::UpdateHeader(const MeasurementData& data) {
 void CodeVMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStream& out) {
     const ScaleAndRound<std::int64_t> rule = CountRule(*data.surface);
     int inLine = 0;
-    ForEachRow(*data.surface, [&](std::span<const double> row) {
-        for (const double height : row) {
-            // The first column is always blank, so a no-data count of any length stands apart from its neighbour.
-            out.Write(" ");
-            out.WriteInteger(rule(height), countWidth - 1);
-            if (++inLine < countsPerLine) continue;
-            out.Write(lineEnd);
-            inLine = 0;
-        }
-    });
+    for (const double height : data.surface->Values()) {
+        // The first column is always blank, so a no-data count of any length stands apart from its neighbour.
+        out.Write(" ");
+        out.WriteInteger(rule(height), countWidth - 1);
+        if (++inLine < countsPerLine) continue;
+        out.Write(lineEnd);
+        inLine = 0;
+    }
     Header().SetDataSize(out.Position() - Header().HeaderEnd());
 }
 

@@ -42,10 +42,8 @@ void SdfMeasurementElement::ValidateForWrite(const MeasurementData& data) const 
     if (!surface.GetZUnitManager().IsUnitValid(Unit::Meters))
         throw Failure(StatusCode::UnsuitableConverter, "Meters unit is not supported on source data");
     RequireLateralAxes(surface);
-    ForEachRow(surface, [&](std::span<const double> row) {
-        if (std::ranges::any_of(row, [&](double height) { return surface.IsNoData(height); }))
-            throw Failure(StatusCode::WriteFailed, "SDF data files do not support No Data values");
-    });
+    if (std::ranges::any_of(surface.Values(), [&](double height) { return surface.IsNoData(height); }))
+        throw Failure(StatusCode::WriteFailed, "SDF data files do not support No Data values");
 }
 
 void SdfMeasurementElement::UpdateHeader(const MeasurementData& data) {
@@ -57,12 +55,10 @@ void SdfMeasurementElement::UpdateHeader(const MeasurementData& data) {
 
 void SdfMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStream& out) {
     const double factor = WriteFactor(*data.surface);
-    ForEachRow(*data.surface, [&](std::span<const double> row) {
-        for (const double height : row) {
-            out.WriteFixed(height * factor, decimals);
-            out.Write(lineEnd);
-        }
-    });
+    for (const double height : data.surface->Values()) {
+        out.WriteFixed(height * factor, decimals);
+        out.Write(lineEnd);
+    }
     out.Write(delimiter);
     out.Write(lineEnd);
     Header().SetDataSize(out.Position() - Header().HeaderEnd());
