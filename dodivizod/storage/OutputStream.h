@@ -31,6 +31,8 @@ double AsReadBack(std::string_view text);
 
 /// Writes binary values or text through a buffer, from a given offset on. Any operation may fail with
 /// `WriteFailed`; only after `Flush` is everything in the file. No locale has a say in the text.
+///
+/// A write makes one for itself and is its only user, on one thread. It borrows the file, which must outlive it.
 class OutputStream {
 public:
     OutputStream(File& file, std::uint64_t offset) : file_(file), flushed_(offset) {}

@@ -15,6 +15,8 @@ namespace Vosk::Dodivizod::Storage {
 
 /// Reads the lines, words and numbers of a text file through a buffer, from a given offset on. A line ends with
 /// LF, CR or CR LF. No locale has a say, and no content can make it allocate more than the caller allows.
+///
+/// A read makes one for itself and is its only user, on one thread. It borrows the file, which must outlive it.
 class TextReader {
 public:
     /// The longest header line, and the longest word or number.

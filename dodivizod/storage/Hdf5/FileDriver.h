@@ -8,7 +8,7 @@
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
 /// Makes the library reach a file through a `StagedFile`. The driver adds nothing to the file, which stays an
-/// ordinary HDF5 file. It is registered for this one file and must outlive it.
+/// ordinary HDF5 file. It is registered for this one file and must outlive it; the `ContainerFile` owns it.
 class FileDriver {
 public:
     explicit FileDriver(std::shared_ptr<StagedFile> file);

@@ -17,7 +17,8 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 class Hdf5DataFiler;
 
 /// An element of a container file, and the base of the five kinds. It finds the dataset of each item through the
-/// metadata tree; how an item lies in its dataset is told by the Stored*.h headers. It keeps no dataset open.
+/// metadata tree; how an item lies in its dataset is told by the Stored*.h headers. It keeps no dataset open. The
+/// filer owns it, and ends it when the file closes.
 class Hdf5DataElement : public DataElementBase {
 public:
     using ItemName = const std::string&;

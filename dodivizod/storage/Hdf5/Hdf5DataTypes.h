@@ -46,7 +46,7 @@ hid_t NumberType() {
     return NumberType(TypeOf(AttributeValue(T{})));
 }
 
-/// The datatypes of one open file.
+/// The datatypes of one open file, which the `ContainerFile` owns.
 class Hdf5DataTypes {
 public:
     Hdf5DataTypes();

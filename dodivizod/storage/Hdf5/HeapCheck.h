@@ -15,7 +15,8 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 ///
 /// The value holds references into the global heap, which the library follows blindly: one wrong byte in a length
 /// or an index makes it overrun a buffer, one in the heap can make it loop for ever. So the value is first read with
-/// its references as they are stored, through a conversion that is registered while the file is open.
+/// its references as they are stored, through a conversion that is registered while the file is open. The
+/// `ContainerFile` owns it, and ends it before the file.
 class HeapCheck {
 public:
     /// Reads all values with the memory type that it is given.

@@ -11,7 +11,7 @@
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
 /// Reads the directory of a file's global heap, where HDF5 keeps texts and lists of variable length. The heap is a
-/// number of collections, each a row of numbered objects.
+/// number of collections, each a row of numbered objects. The `HeapCheck` owns it, and it borrows the file.
 class HeapCollections {
 public:
     /// How the file writes addresses and lengths.

@@ -11,6 +11,9 @@
 
 // How the container calls the HDF5 library: through `Call`, with a `Handle` for every identifier. It uses the C
 // interface, because the C++ classes swallow a failed close and then close the identifier a second time.
+//
+// The classes of this folder are for one call at a time: no two calls into the container may overlap, whatever their
+// threads and filers.
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
 /// For a scope, sends the calling thread's error stacks to the host's printer.

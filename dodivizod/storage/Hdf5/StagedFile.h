@@ -21,6 +21,8 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 /// refer to reach the disk. A full disk therefore leaves the file as it was, unless the changes outgrew `stagingLimit`.
 ///
 /// The file is locked the way the library locks it: against writers, and for writing against readers too.
+///
+/// The `ContainerFile` and its `FileDriver` share it: the library may keep a damaged file open after a failed close.
 class StagedFile {
 public:
     enum class Mode { Read, Update, Create };
