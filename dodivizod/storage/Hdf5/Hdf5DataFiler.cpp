@@ -17,7 +17,6 @@
 #include "dodivizod/storage/Hdf5/StoredContext.h"
 #include "dodivizod/storage/Hdf5/TreeRebuild.h"
 #include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/UnitMatching.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
