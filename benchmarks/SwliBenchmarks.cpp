@@ -1,3 +1,5 @@
+// Frame stacks of the SWLI file, versions 2 and 4, against bare loops that move and swap the same pixels.
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
