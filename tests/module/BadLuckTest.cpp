@@ -42,9 +42,7 @@ std::vector<double> ReadItem(DataElement& element, const std::string& name) {
     return values;
 }
 
-/// Whatever `Open` says, as a careless host would.
-Content ReadContent(DataFiler& filer, const Path& path) {
-    filer.Open(path.wstring(), DataFiler::ReadOnly);
+Content ContentOf(DataFiler& filer) {
     auto* const sequence = dynamic_cast<SequenceElement*>(filer.GetElement(DataElementCategory::Sequence));
     Content content;
     for (int index = 0;
@@ -56,6 +54,13 @@ Content ReadContent(DataFiler& filer, const Path& path) {
             if (Succeeded(*element)) content[{index, name}] = std::move(values);
         }
     }
+    return content;
+}
+
+/// Whatever `Open` says, as a careless host would.
+Content ReadContent(DataFiler& filer, const Path& path) {
+    filer.Open(path.wstring(), DataFiler::ReadOnly);
+    Content content = ContentOf(filer);
     filer.Close();
     return content;
 }
@@ -107,9 +112,7 @@ void ExpectEveryLackOfRoomReported(DataFiler& filer, const Path& path, const std
     const Content expected = ReadContent(filer, path);
     ASSERT_FALSE(expected.empty());
     const std::uintmax_t size = file_size(path);
-    // A container is far larger than its data, and is written in a few pieces.
-    const std::uintmax_t stride = size > 5000 ? 7 : 1;
-    for (std::uintmax_t room = size % stride; room <= size; room += stride) {
+    for (std::uintmax_t room = 0; room <= size; ++room) {
         const bool reportedSuccess = [&] {
             const DiskLimit limit(room);
             return TryToWrite(filer, path, write);
@@ -117,6 +120,9 @@ void ExpectEveryLackOfRoomReported(DataFiler& filer, const Path& path, const std
         ASSERT_EQ(reportedSuccess, room == size) << "with room for " << room << " of " << size << " bytes";
     }
     EXPECT_EQ(ReadContent(filer, path), expected);
+    const Path another = path.parent_path() / "another";
+    ASSERT_TRUE(TryToWrite(filer, another, write));
+    EXPECT_EQ(ReadContent(filer, another), expected);
 }
 
 TEST_P(EveryFormat, AFullDiskIsReportedWhereverItStrikes) {
@@ -138,6 +144,46 @@ TEST_P(EveryFormat, AFullDiskIsReportedWhereverItStrikes) {
             if (Succeeded(element)) element.WriteAcquisition({.peakFrame = &map, .mask = &map});
             return static_cast<bool>(Succeeded(element));
         });
+    });
+}
+
+using NoRoom = StorageTest;
+
+TEST_F(NoRoom, AFailedAppendToAClassicSequenceLeavesTheEarlierMeasurementsReadable) {
+    ExpectInFreshProcess([&] {
+        const StackTraceUtil::Silence silence;
+        const DoubleMatrix2D surface = SampleSurface();
+        const auto write = [&](MeasurementElement& added) {
+            added.WriteMeasurement(&surface, noIntensity, nullptr);
+            return static_cast<bool>(Succeeded(added));
+        };
+        const Path path = CopyOfSample("classic-2-sequence.bin");
+        const Path whole = Scratch("appended");
+        copy_file(path, whole);
+        const auto reader = NewFiler("Legacy");
+        const Content before = ReadContent(*reader, path);
+        ASSERT_FALSE(before.empty());
+        {
+            const auto filer = Open("Legacy", whole, DataFiler::ReadWrite);
+            ASSERT_TRUE(write(NewMeasurement(*filer, &SequenceOf(*filer))));
+        }
+        const Content after = ReadContent(*reader, whole);
+        ASSERT_GT(after.size(), before.size());
+        const std::uintmax_t size = file_size(path);
+        const std::uintmax_t needed = file_size(whole) - size;
+
+        for (std::uintmax_t room = 0; room <= needed; ++room) {
+            const auto filer = Open("Legacy", path, DataFiler::ReadWrite);
+            MeasurementElement& added = NewMeasurement(*filer, &SequenceOf(*filer));
+            const bool written = [&] {
+                const DiskLimit limit(size + room);
+                return write(added);
+            }();
+            ASSERT_EQ(written, room == needed) << "with room for " << room << " of " << needed << " bytes";
+            ASSERT_EQ(ContentOf(*filer), written ? after : before) << "with room for " << room;
+            Close(*filer);
+            ASSERT_EQ(ReadContent(*reader, path), written ? after : before) << "with room for " << room;
+        }
     });
 }
 
