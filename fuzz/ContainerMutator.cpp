@@ -11,8 +11,6 @@
 
 #include <hdf5.h>
 
-#include "fuzz/MemoryFile.h"
-
 namespace Vosk::Dodivizod::Fuzz {
 namespace {
 
@@ -215,13 +213,17 @@ private:
 
 std::size_t MutateContainer(std::span<std::uint8_t> buffer, std::size_t size, unsigned seed) {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    const MemoryFile copy(buffer.first(size));
-    {
-        const Id file(H5Fopen(copy.Path().c_str(), H5F_ACC_RDWR, H5P_DEFAULT));
-        if (file >= 0) Mutator(file, seed).Mutate();
-    }
-    const std::size_t newSize = copy.CopyTo(buffer);
-    return newSize > 0 ? newSize : size;
+    // The library changes a copy in its own memory. A path would not do: it cannot open a file in memory by one.
+    const Id access(H5Pcreate(H5P_FILE_ACCESS));
+    H5Pset_fapl_core(access, std::size_t{1} << 16, false);
+    H5Pset_file_image(access, buffer.data(), size);
+    const Id file(H5Fopen("mutated.h5", H5F_ACC_RDWR, access));
+    if (file < 0) return size;
+    Mutator(file, seed).Mutate();
+    H5Fflush(file, H5F_SCOPE_GLOBAL);
+    const ssize_t newSize = H5Fget_file_image(file, nullptr, 0);
+    if (newSize <= 0 || static_cast<std::size_t>(newSize) > buffer.size()) return size;
+    return static_cast<std::size_t>(H5Fget_file_image(file, buffer.data(), buffer.size()));
 }
 
 }  // namespace Vosk::Dodivizod::Fuzz
