@@ -1,6 +1,9 @@
 #include "dodivizod/storage/Hdf5/Library.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "dodivizod/storage/Platform/MemoryStream.h"
@@ -26,12 +29,35 @@ herr_t TakeInnermostMessage(unsigned depth, const H5E_error2_t* error, void* mes
     return 0;
 }
 
-/// Those of the calling thread.
-thread_local int openScopes = 0;
+/// How many scopes each thread has open. Kept in a map rather than in thread storage, because the module is
+/// unloaded, and the thread storage of an unloaded library is left dangling for tools that walk every thread's
+/// storage, such as a leak checker.
+class OpenScopes {
+public:
+    /// Answers whether the calling thread had none open.
+    bool Enter() {
+        const std::scoped_lock lock(mutex_);
+        return depths_[std::this_thread::get_id()]++ == 0;
+    }
+    void Leave() {
+        const std::scoped_lock lock(mutex_);
+        const auto found = depths_.find(std::this_thread::get_id());
+        if (found != depths_.end() && --found->second == 0) depths_.erase(found);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::thread::id, int> depths_;
+};
+
+OpenScopes& Scopes() {
+    static OpenScopes scopes;
+    return scopes;
+}
 
 }  // namespace
 
-ErrorHandlerScope::ErrorHandlerScope() : outermost_(openScopes++ == 0) {
+ErrorHandlerScope::ErrorHandlerScope() : outermost_(Scopes().Enter()) {
     if (!outermost_) return;
     H5Eauto_is_v2(H5E_DEFAULT, &formerIsVersion2_);
     if (formerIsVersion2_ != 0) {
@@ -43,7 +69,7 @@ ErrorHandlerScope::ErrorHandlerScope() : outermost_(openScopes++ == 0) {
 }
 
 ErrorHandlerScope::~ErrorHandlerScope() {
-    --openScopes;
+    Scopes().Leave();
     if (!outermost_) return;
     // A stack that is left on a thread makes the library complain at exit.
     H5Eclear2(H5E_DEFAULT);
