@@ -1,32 +1,18 @@
 #include "dodivizod/storage/OutputStream.h"
 
 #include <array>
+#include <string>
 
 #include "dodivizod/storage/DataInfo.h"
 #include "dodivizod/storage/Failure.h"
-#include "dodivizod/storage/Strings.h"
 
 namespace Vosk::Dodivizod::Storage {
-namespace {
-
-std::string Format(double value, std::chars_format format, int precision) {
-    std::array<char, OutputStream::longestNumber> text{};
-    return {text.data(), std::to_chars(text.data(), text.data() + text.size(), value, format, precision).ptr};
-}
-
-}  // namespace
 
 void RequireWithinLimit(std::uint64_t end) {
     if (end <= largestFileSize) return;
     throw Failure(StatusCode::WriteFailed, "The file would grow to " + std::to_string(end) +
                                                " bytes; the format's limit is " + std::to_string(largestFileSize));
 }
-
-std::string FormatGeneral(double value, int precision) { return Format(value, std::chars_format::general, precision); }
-
-std::string FormatFixed(double value, int decimals) { return Format(value, std::chars_format::fixed, decimals); }
-
-double AsReadBack(std::string_view text) { return ParseLeadingNumber<double>(text).value_or(0.0); }
 
 void OutputStream::Flush() {
     if (used_ == 0) return;

@@ -6,28 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "dodivizod/storage/ByteOrder.h"
 #include "dodivizod/storage/Platform/File.h"
 #include "dodivizod/storage/ValueRules.h"
+#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage {
 
 /// Fails with `WriteFailed` when a file would grow to `end` bytes and its offsets could not reach that far.
 void RequireWithinLimit(std::uint64_t end);
-
-/// The text formats write this one, and read any.
-inline constexpr std::string_view lineEnd = "\r\n";
-
-/// What `%.Ng` and `%.Nf` print in the "C" locale.
-std::string FormatGeneral(double value, int precision = 6);
-std::string FormatFixed(double value, int decimals);
-/// What a reader will make of a number that a header prints as `text`. Values are scaled by that, so that the
-/// rounding in the header does not reach them.
-double AsReadBack(std::string_view text);
 
 /// Writes binary values or text through a buffer, from a given offset on. Any operation may fail with
 /// `WriteFailed`; only after `Flush` is everything in the file. No locale has a say in the text.
@@ -69,9 +59,6 @@ public:
     /// As `%.Ng` and `%.Nf`.
     void WriteGeneral(double value, int precision) { WriteNumber(value, std::chars_format::general, precision); }
     void WriteFixed(double value, int decimals) { WriteNumber(value, std::chars_format::fixed, decimals); }
-
-    /// Room for any number: the largest double has 309 digits before its point.
-    static constexpr std::size_t longestNumber = 400;
 
 private:
     static constexpr std::size_t capacity = std::size_t{256} << 10;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dodivizod/storage/Failure.h"
-#include "dodivizod/storage/OutputStream.h"
+#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage {
 

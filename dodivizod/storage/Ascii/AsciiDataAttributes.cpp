@@ -1,7 +1,7 @@
 #include "dodivizod/storage/Ascii/AsciiDataAttributes.h"
 
 #include "dodivizod/storage/Names.h"
-#include "dodivizod/storage/OutputStream.h"
+#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Ascii {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "dodivizod/storage/Classic/ClassicFields.h"
-#include "dodivizod/storage/OutputStream.h"
+#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "dodivizod/storage/Failure.h"
-#include "dodivizod/storage/OutputStream.h"
 #include "dodivizod/storage/Strings.h"
+#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::CodeV {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "dodivizod/storage/CustomAttributes.h"
-#include "dodivizod/storage/OutputStream.h"
 #include "dodivizod/storage/TimeStamp.h"
+#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "dodivizod/storage/OutputStream.h"
 #include "dodivizod/storage/Sdf/SdfDataAttributes.h"
 #include "dodivizod/storage/Sdf/SdfDate.h"
 #include "dodivizod/storage/TextReader.h"
+#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 namespace {

@@ -1,0 +1,24 @@
+#include "dodivizod/storage/WrittenText.h"
+
+#include <array>
+#include <charconv>
+
+#include "dodivizod/storage/Strings.h"
+
+namespace Vosk::Dodivizod::Storage {
+namespace {
+
+std::string Format(double value, std::chars_format format, int precision) {
+    std::array<char, longestNumber> text{};
+    return {text.data(), std::to_chars(text.data(), text.data() + text.size(), value, format, precision).ptr};
+}
+
+}  // namespace
+
+std::string FormatGeneral(double value, int precision) { return Format(value, std::chars_format::general, precision); }
+
+std::string FormatFixed(double value, int decimals) { return Format(value, std::chars_format::fixed, decimals); }
+
+double AsReadBack(std::string_view text) { return ParseLeadingNumber<double>(text).value_or(0.0); }
+
+}  // namespace Vosk::Dodivizod::Storage

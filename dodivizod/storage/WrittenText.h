@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// How the text formats write lines and numbers. Nothing here asks the locale.
+namespace Vosk::Dodivizod::Storage {
+
+/// The text formats write this one, and read any.
+inline constexpr std::string_view lineEnd = "\r\n";
+
+/// Room for any number: the largest double has 309 digits before its point.
+inline constexpr std::size_t longestNumber = 400;
+
+/// What `%.Ng` and `%.Nf` print in the "C" locale.
+std::string FormatGeneral(double value, int precision = 6);
+std::string FormatFixed(double value, int decimals);
+/// What a reader will make of a number that a header prints as `text`. Values are scaled by that, so that the
+/// rounding in the header does not reach them.
+double AsReadBack(std::string_view text);
+
+}  // namespace Vosk::Dodivizod::Storage
