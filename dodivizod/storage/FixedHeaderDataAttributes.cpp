@@ -29,6 +29,9 @@ void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue
     const AttributeValue converted = InFieldType(image_, *info, value);
     if (TypeOf(converted) == AttributeType::None) return;
 
+    const bool fixed =
+        std::ranges::any_of(fixedFields_, [&](std::string_view name) { return tables_->fields.Find(name) == info; });
+    if (fixed && ValueAs<std::int64_t>(converted) != ValueAs<std::int64_t>(image_.Read(*info))) RequireNewHeader();
     PrepareFieldWrite(*info, converted);
     const HeaderImage before = image_;
     image_.Write(*info, converted);

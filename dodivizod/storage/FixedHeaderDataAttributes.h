@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dodivizod/storage/Access.h"
 #include "dodivizod/storage/DataAttributesBase.h"
@@ -111,6 +112,9 @@ protected:
     void UseTables(const HeaderTables& tables) { tables_ = &tables; }
     /// Keeps a property bag from replacing the field until the host sets it by name.
     void FlagAsSet(std::string_view field) { setFields_.emplace(field); }
+    /// Names the integer fields by which the stored blocks divide into rows and samples. Once the header is in the
+    /// file, the host's setting one of them to another value fails with `NotSupported`: the blocks would be misread.
+    void FixOnceInFile(std::span<const std::string_view> fields) { fixedFields_.assign(fields.begin(), fields.end()); }
 
     // Hooks on the header.
 
@@ -151,6 +155,7 @@ private:
     std::uint64_t headerOffset_ = 0;
     std::uint64_t headerSize_ = 0;
     std::set<std::string, std::less<>> setFields_;
+    std::vector<std::string_view> fixedFields_;
     std::map<Scale, UnitManager> managers_;
 };
 

@@ -1,10 +1,17 @@
 #include "dodivizod/storage/GridTextAttributes.h"
 
 #include <algorithm>
+#include <array>
 
 #include "dodivizod/storage/Names.h"
 
 namespace Vosk::Dodivizod::Storage {
+
+GridTextAttributes::GridTextAttributes(const Access& access, const HeaderTables& tables, std::size_t imageSize,
+                                       SizeFields size)
+    : FixedHeaderDataAttributes(access, tables, imageSize), size_(size) {
+    FixOnceInFile(std::array{size.width, size.height});
+}
 
 std::optional<DataInfo> GridTextAttributes::GetDataInfo(std::string_view name) const {
     if (name != names::surface) return std::nullopt;
@@ -25,12 +32,6 @@ void GridTextAttributes::SetCameraWindow(const Window2D& window) {
     if (Window2D(0, 0, window.Width(), window.Height()) == GetCameraWindow()) return;
     RequireNewHeader();
     PutSize(window);
-}
-
-void GridTextAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
-    for (const std::string_view name : {size_.width, size_.height}) {
-        if (&field == fields_.Find(name) && ValueAs<std::int32_t>(value) != Get<std::int32_t>(name)) RequireNewHeader();
-    }
 }
 
 void GridTextAttributes::PutGrid(const Window2D& surface) {

@@ -27,22 +27,18 @@ protected:
         std::string_view height;
     };
 
-    GridTextAttributes(const Access& access, const HeaderTables& tables, std::size_t imageSize, SizeFields size)
-        : FixedHeaderDataAttributes(access, tables, imageSize), fields_(tables.fields), size_(size) {}
+    /// The size cannot be set by name either once the header is in the file.
+    GridTextAttributes(const Access& access, const HeaderTables& tables, std::size_t imageSize, SizeFields size);
 
     /// Enters the size of a surface that is to be written. One without cells fails with `WriteFailed`.
     void PutGrid(const Window2D& surface);
 
 private:
-    /// Refuses another size by name too, once the header is in the file: the counts would fall into other rows.
-    void PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) override;
-
     // A grid of no size could not be read back.
     bool PrepareHeaderWithoutData() final { return false; }
 
     void PutSize(const Window2D& window);
 
-    const FieldTable& fields_;
     SizeFields size_;
     std::uint64_t dataSize_ = 0;
 };

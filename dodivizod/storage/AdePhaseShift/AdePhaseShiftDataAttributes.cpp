@@ -64,6 +64,7 @@ using Header = AdePhaseShiftDataAttributes;
 
 Header::AdePhaseShiftDataAttributes(const Access& access)
     : FixedHeaderDataAttributes(access, AdeHeaderMaps().tables, AdeHeaderMaps().imageSize) {
+    FixOnceInFile(shapeFields);
     for (const auto& [field, value] : defaultNumbers) Put(field, value);
     for (const auto& [field, value] : defaultTexts) Put(field, std::string(value));
     const LocalTime now = ToLocalTime(CurrentTimeStamp().time).value_or(LocalTime());
@@ -131,13 +132,6 @@ bool Header::PrepareHeaderWithoutData() {
     Put("width", 0);
     Put("height", 0);
     return true;
-}
-
-void Header::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
-    for (const std::string_view name : shapeFields) {
-        if (&field == AdeHeaderMaps().tables.fields.Find(name) && ValueAs<int>(value) != Get<int>(name))
-            RequireNewHeader();
-    }
 }
 
 bool Header::IsLocked(std::string_view name) const { return name == "dataType" && IsHeaderInFile(); }

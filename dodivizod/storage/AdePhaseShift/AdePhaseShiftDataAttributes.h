@@ -34,7 +34,6 @@ private:
     std::string WriteHeader() const override;
     std::uint64_t GetElementEnd(const File& file) const override;
     bool PrepareHeaderWithoutData() override;
-    void PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) override;
     bool IsLocked(std::string_view name) const override;
 
     void PutFactor(std::string_view field, double value);
