@@ -31,6 +31,10 @@ double GetAxisScale(UnitManager& requested, const UnitConverter& stored) {
 
 }  // namespace
 
+bool WantsStoredNumbers(const AxisUnits& matrix) {
+    return matrix.GetZUnitManager().GetType() == UnitConverter::NoUnitsCat;
+}
+
 const UnitConverter& RequireConverter(const UnitManager& manager) {
     const UnitConverter* const converter = manager.GetConverter();
     if (converter == nullptr) throw std::invalid_argument("The unit manager does not have a unit converter");

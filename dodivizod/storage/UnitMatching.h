@@ -19,6 +19,9 @@ void RequireConverters(const AxisUnits& units);
 /// axis does not fit, it fails with `UnsuitableConverter` and leaves all three converters as they were.
 double MatchUnitConverters(AxisUnits& matrix, const StoredUnits& stored);
 
+/// Whether a read into `matrix` is to give the stored numbers as they are: its values have no units.
+bool WantsStoredNumbers(const AxisUnits& matrix);
+
 /// The factor from values held under `source` to `stored`, for a write; values without units are stored as
 /// they are. Fails with `UnsuitableConverter`.
 double GetWriteScale(const UnitManager& source, const UnitConverter& stored);

@@ -23,8 +23,7 @@ void Element::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
     if (countsPerWave == 0.0 || !std::isfinite(countsPerWave))
         throw Failure(StatusCode::ReadFailed, "The header claims dataScaleFactor = " + FormatGeneral(countsPerWave));
 
-    const bool wantsCounts = read.target.GetZUnitManager().GetType() == UnitConverter::NoUnitsCat;
-    const double scale = wantsCounts ? read.scale : read.scale / countsPerWave;
+    const double scale = WantsStoredNumbers(read.target) ? read.scale : read.scale / countsPerWave;
     WithNoDataCode(read.info.elementSize, [&]<class Sample>(Sample noData) {
         read.FromBinary<Sample, std::endian::little>(ScaleBelowLimit<Sample>{noData, scale, read.target.NoData()});
     });

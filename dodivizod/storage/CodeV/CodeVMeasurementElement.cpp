@@ -34,8 +34,7 @@ bool GivesNoDataToAValidPoint(const ScaleAndRound<std::int64_t>& rule, const Dou
 }  // namespace
 
 void CodeVMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
-    const bool rawCounts = read.target.GetZUnitManager().GetType() == UnitConverter::NoUnitsCat;
-    const double factor = rawCounts ? read.scale : read.scale / Header().Get<double>("scale");
+    const double factor = WantsStoredNumbers(read.target) ? read.scale : read.scale / Header().Get<double>("scale");
     TextReader rest = read.FromText<std::int64_t>(
         ScaleUnlessNoData<std::int64_t>{Header().Get<std::int64_t>("noData"), factor, read.target.NoData()});
     if (rest.SkipWhitespace()) throw Failure(StatusCode::ReadFailed, "There was more data than expected");

@@ -24,8 +24,7 @@ void VerifyDataEnd(TextReader& rest) {
 }  // namespace
 
 double SdfMeasurementElement::MatchUnits(AxisUnits& matrix, const StoredUnits& stored) const {
-    const bool rawNumbers = matrix.GetZUnitManager().GetType() == UnitConverter::NoUnitsCat;
-    const double zScale = rawNumbers ? 1.0 : Header().RequireZScale();
+    const double zScale = WantsStoredNumbers(matrix) ? 1.0 : Header().RequireZScale();
     const Window2D grid = Header().GetCameraWindow();
     return zScale *
            MatchUnitConverters(matrix, {StoredAxis(stored.x, grid.Width(), matrix.GetXUnitManager()),
