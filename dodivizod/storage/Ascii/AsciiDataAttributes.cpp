@@ -37,13 +37,8 @@ std::optional<DataInfo> AsciiDataAttributes::GetDataInfo(std::string_view name) 
     const Block& block = surface ? phaseBlock : intensityBlock;
     if (GetSize(block.size) == 0 || (!surface && GetSize("ac_n_buckets") == 0)) return std::nullopt;
 
-    DataInfo info = Describe(name);
-    // Values under a window without cells could not be read.
-    if (info.BytesAt(1) == 0) return std::nullopt;
-    info.form = DataInfo::Form::Text;
-    info.dataPosition = GetSize(block.offset);
-    info.fileDataSize = GetSize(block.size);
-    info.frames.scanDirection = ScanDirection::TopDown;  // No line records it.
+    std::optional<DataInfo> info = DescribeText(name, DataInfo::Form::Text, GetSize(block.offset), GetSize(block.size));
+    if (info) info->frames.scanDirection = ScanDirection::TopDown;  // No line records it.
     return info;
 }
 

@@ -22,6 +22,16 @@ HeaderTables TextHeaderAttributes::MakeTables(std::span<const TextFormat> versio
     return tables;
 }
 
+std::optional<DataInfo> TextHeaderAttributes::DescribeText(std::string_view name, DataInfo::Form form,
+                                                           std::uint64_t position, std::uint64_t size) const {
+    DataInfo info = Describe(name);
+    if (info.BytesAt(1) == 0) return std::nullopt;
+    info.form = form;
+    info.dataPosition = position;
+    info.fileDataSize = size;
+    return info;
+}
+
 std::uint64_t TextHeaderAttributes::ReadHeader(const File& file, std::uint64_t offset) {
     TextReader reader(file, offset);
     ReadHeaderLines(reader, versions_, *this);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "dodivizod/storage/Classic/ClassicAttributes.h"
 #include "dodivizod/storage/Classic/TextHeaderLines.h"
@@ -19,6 +21,11 @@ protected:
     /// lie in the image's spare bytes, behind the classic fields.
     static HeaderTables MakeTables(std::span<const TextFormat> versions, std::span<const layout::Field> fields,
                                    std::span<const layout::Display> displayNames);
+
+    /// `Describe` for values of the `form` that take `size` bytes from `position` on. Nothing for a window without
+    /// cells, which leaves no values to read.
+    std::optional<DataInfo> DescribeText(std::string_view name, DataInfo::Form form, std::uint64_t position,
+                                         std::uint64_t size) const;
 
     /// Enters where the values lie. `reader` stands behind the header.
     virtual void FindBlocks(TextReader& reader, std::uint64_t fileSize) = 0;

@@ -27,13 +27,7 @@ const HeaderTables& XyzDataAttributes::Tables() {
 
 std::optional<DataInfo> XyzDataAttributes::GetDataInfo(std::string_view name) const {
     if (name != names::surface || GetSize(pointListSize) == 0) return std::nullopt;
-    DataInfo info = Describe(name);
-    // A window without cells leaves a list without points, and nothing to read.
-    if (info.BytesAt(1) == 0) return std::nullopt;
-    info.form = DataInfo::Form::Sparse;
-    info.dataPosition = HeaderEnd();
-    info.fileDataSize = GetSize(pointListSize);
-    return info;
+    return DescribeText(name, DataInfo::Form::Sparse, HeaderEnd(), GetSize(pointListSize));
 }
 
 std::optional<XyzDataAttributes::Scale> XyzDataAttributes::GetZScale(std::string_view name) const {
