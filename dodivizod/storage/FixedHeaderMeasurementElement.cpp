@@ -48,13 +48,6 @@ const HeightConverter& RequireHeightConverter(const DoubleMatrix2D& surface) {
     return *height;
 }
 
-void RequireLateralAxes(const AxisUnits& units) {
-    if (units.GetXUnitManager().GetType() != UnitConverter::LateralCat ||
-        units.GetYUnitManager().GetType() != UnitConverter::LateralCat) {
-        throw Failure(StatusCode::UnsuitableConverter);
-    }
-}
-
 void RequireSurfaceInWaves(const MeasurementData& data) {
     const HeightConverter& height = RequireHeightConverter(RequireSurface(data));
     if (!height.IsUnitValid(Unit::Waves))

@@ -33,9 +33,8 @@ private:
 
 /// Fails with `DataMissing`.
 const DoubleMatrix2D& RequireSurface(const MeasurementData& data);
-/// Both fail with `UnsuitableConverter`.
+/// Fails with `UnsuitableConverter`.
 const HeightConverter& RequireHeightConverter(const DoubleMatrix2D& surface);
-void RequireLateralAxes(const AxisUnits& units);
 /// For a format that stores waves: the surface is there, in heights with a wavelength, over lateral axes.
 void RequireSurfaceInWaves(const MeasurementData& data);
 

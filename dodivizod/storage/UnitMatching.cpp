@@ -1,6 +1,7 @@
 #include "dodivizod/storage/UnitMatching.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "dodivizod/storage/Failure.h"
 
@@ -45,6 +46,18 @@ void RequireConverters(const AxisUnits& units) {
     RequireConverter(units.GetXUnitManager());
     RequireConverter(units.GetYUnitManager());
     RequireConverter(units.GetZUnitManager());
+}
+
+void RequireLateralAxes(const AxisUnits& units, std::string_view item) {
+    const auto require = [&](const UnitManager& manager, const char* axis) {
+        if (manager.GetType() == UnitConverter::LateralCat) return;
+        throw Failure(StatusCode::UnsuitableConverter,
+                      item.empty()
+                          ? std::string()
+                          : std::string(item) + "'s " + axis + " unit converter must be a Lateral unit converter");
+    };
+    require(units.GetXUnitManager(), "X");
+    require(units.GetYUnitManager(), "Y");
 }
 
 double MatchUnitConverters(AxisUnits& matrix, const StoredUnits& stored) {

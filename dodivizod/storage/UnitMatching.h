@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "dodivizod/storage/Host.h"
 
 namespace Vosk::Dodivizod::Storage {
@@ -14,6 +16,9 @@ struct StoredUnits {
 /// Throws `std::invalid_argument` when there is none: the one exception that reaches the host.
 const UnitConverter& RequireConverter(const UnitManager& manager);
 void RequireConverters(const AxisUnits& units);
+/// Fails with `UnsuitableConverter` unless both of a matrix's axes are lateral. The message names the axis and
+/// `item`, if one is given.
+void RequireLateralAxes(const AxisUnits& units, std::string_view item = {});
 
 /// Prepares a matrix for a read: gives its converters the stored parameters and answers the Z scale. When an
 /// axis does not fit, it fails with `UnsuitableConverter` and leaves all three converters as they were.

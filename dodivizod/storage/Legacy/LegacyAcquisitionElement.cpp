@@ -32,16 +32,8 @@ std::vector<Map> MapsOf(const AcquisitionData& data) {
     return maps;
 }
 
-void RequireLateralMap(const std::string& name, const IntMatrix2D* map) {
-    if (map == nullptr) return;
-    const auto require = [&](const UnitManager& units, const char* axis) {
-        if (units.GetType() != UnitConverter::LateralCat) {
-            throw Failure(StatusCode::UnsuitableConverter,
-                          name + "'s " + axis + " unit converter must be a Lateral unit converter");
-        }
-    };
-    require(map->GetXUnitManager(), "X");
-    require(map->GetYUnitManager(), "Y");
+void RequireLateralMap(std::string_view name, const IntMatrix2D* map) {
+    if (map != nullptr) RequireLateralAxes(*map, name);
 }
 
 }  // namespace
