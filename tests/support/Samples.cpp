@@ -1,5 +1,6 @@
 #include "tests/support/Samples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -63,6 +64,13 @@ DoubleMatrix2D SampleSurface(double metersPerCount, int member, const Window2D& 
         if (withHole && IsSampleHole(row, column)) return std::nullopt;
         return SampleCount(row, column, member) * metersPerCount;
     });
+}
+
+DoubleMatrix2D RowInWaves(const std::vector<double>& heights, double wavelength) {
+    DoubleMatrix2D surface(10, 20, static_cast<int>(heights.size()), 1);
+    surface.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(Unit::Waves, wavelength));
+    std::ranges::copy(heights, surface[0]);
+    return surface;
 }
 
 IntMatrix2D SampleIntensity(int bits) {

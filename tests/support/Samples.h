@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/StorageTest.h"
 
@@ -32,6 +33,8 @@ IntMatrix2D MakeIntMatrix(const Window2D& window, const CellValue& value);
 /// The samples' counts times `metersPerCount`.
 DoubleMatrix2D SampleSurface(double metersPerCount = 1e-9, int member = 0, const Window2D& window = sampleWindow,
                              bool withHole = true);
+/// A single row of heights in waves, from row 10 and column 20.
+DoubleMatrix2D RowInWaves(const std::vector<double>& heights, double wavelength = 0.5e-6);
 /// The samples' first frame.
 IntMatrix2D SampleIntensity(int bits = 8);
 FrameBuffer SampleFrames(int bits, int frames = 3, const Window2D& window = sampleWindow);

@@ -22,12 +22,4 @@ std::string Shorts(Values... values) {
     return BytesOf<std::int16_t>(values...);
 }
 
-/// A single row of heights in waves, from row 10 and column 20.
-inline DoubleMatrix2D RowInWaves(const std::vector<double>& heights, double wavelength = 0.5e-6) {
-    DoubleMatrix2D surface(10, 20, static_cast<int>(heights.size()), 1);
-    surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Waves, wavelength));
-    std::ranges::copy(heights, surface[0]);
-    return surface;
-}
-
 }  // namespace Vosk::Dodivizod::Tests

@@ -8,14 +8,6 @@ namespace {
 using namespace std::string_literals;
 using testing::EndsWith;
 
-/// One row, in waves.
-DoubleMatrix2D Waves(const std::vector<double>& heights, double wavelength = 5e-7) {
-    DoubleMatrix2D surface(0, 0, static_cast<int>(heights.size()), 1);
-    surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Waves, wavelength));
-    std::ranges::copy(heights, surface[0]);
-    return surface;
-}
-
 class CodeVWrite : public StorageTest {
 protected:
     /// Writes a file with these attributes, and answers the status of the write.
@@ -48,7 +40,7 @@ TEST_F(CodeVWrite, AFileHasTheExpectedBytes) {
               "GRD 4 3 SUR WVL 0.6328 SSZ 2.000000 NDA -32768\r\n"
               "     120     -45       0   32766  -32768       1      -1       0     204     -88\r\n"
               "      77     500");
-    EXPECT_EQ(Written(Waves(std::vector(10, 0.0)), {{"Title", "Mirror"s}, {"CodeV Type", 0}}),
+    EXPECT_EQ(Written(RowInWaves(std::vector(10, 0.0)), {{"Title", "Mirror"s}, {"CodeV Type", 0}}),
               "!\r\nMirror\r\nGRD 10 1 WFR WVL 0.5 SSZ 1.000000 NDA -32768\r\n"
               "       0       0       0       0       0       0       0       0       0       0\r\n");
     EXPECT_THAT(Printed(), testing::IsEmpty());
@@ -70,7 +62,7 @@ TEST_F(CodeVWrite, TheScaleAndTheNoDataCountSuitTheSurface) {
         {{1, NAN, 1e-6}, 0, "NDA -32768\r\n   32766  -32768       0"},
     };
     for (const auto& [waves, noData, ending] : cases)
-        EXPECT_THAT(Written(Waves(waves), {{"noData", noData}}), EndsWith(ending));
+        EXPECT_THAT(Written(RowInWaves(waves), {{"noData", noData}}), EndsWith(ending));
 }
 
 TEST_F(CodeVWrite, HeightsComeBackWithinHalfAStepThoughTheHeaderRoundsItsNumbers) {
@@ -90,7 +82,7 @@ TEST_F(CodeVWrite, HeightsComeBackWithinHalfAStepThoughTheHeaderRoundsItsNumbers
 TEST_F(CodeVWrite, TextsOfAnyLengthAndAWideGridReadBack) {
     const std::string comment = "!" + std::string(100000, 'c') + "\n";
     const std::string title(70000, 't');
-    Written(Waves(std::vector(40000, 1.0)), {{"comment", comment}, {"title", title}});
+    Written(RowInWaves(std::vector(40000, 1.0)), {{"comment", comment}, {"title", title}});
 
     const auto filer = Open("CodeV", Scratch());
     DataAttributes& attributes = *MeasurementOf(*filer).GetAttributes();
@@ -108,7 +100,7 @@ TEST_F(CodeVWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
         EXPECT_THAT(status.GetMessage(), testing::HasSubstr(message));
         EXPECT_EQ(ReadBytes(Scratch()), "") << message;
     };
-    const DoubleMatrix2D sound = Waves({1});
+    const DoubleMatrix2D sound = RowInWaves({1});
     for (const std::string title : {"!title", "one\ntwo", "one\r"})
         expectRefusal(Write(&sound, {{"Title", title}}), 39, "title");
     expectRefusal(Write(&sound, {{"Comment", "one\r\ntwo"s}}), 39, "comment");
@@ -117,13 +109,13 @@ TEST_F(CodeVWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
     expectRefusal(Write(nullptr, {{"Title", "alone"s}}), 27, "Surface data must exist");
 
     const auto write = [&](const DoubleMatrix2D& surface) { return Write(&surface); };
-    expectRefusal(write(Waves({})), 39, "empty surface");
-    expectRefusal(write(Waves({1, -INFINITY})), 39, "No scale fits");
-    expectRefusal(write(Waves({1e12})), 39, "No scale fits");
-    expectRefusal(write(Waves({1}, 0.0)), 20, "The wavelength is not valid on the source data");
-    expectRefusal(write(Waves({1}, INFINITY)), 20, "The wavelength is not valid on the source data");
+    expectRefusal(write(RowInWaves({})), 39, "empty surface");
+    expectRefusal(write(RowInWaves({1, -INFINITY})), 39, "No scale fits");
+    expectRefusal(write(RowInWaves({1e12})), 39, "No scale fits");
+    expectRefusal(write(RowInWaves({1}, 0.0)), 20, "The wavelength is not valid on the source data");
+    expectRefusal(write(RowInWaves({1}, INFINITY)), 20, "The wavelength is not valid on the source data");
     expectRefusal(write(DoubleMatrix2D(0, 0, 1, 1)), 20, "Waves unit is not supported on source data");
-    DoubleMatrix2D unsuitable = Waves({1});
+    DoubleMatrix2D unsuitable = RowInWaves({1});
     unsuitable.GetYUnitManager().SetConverter(new LinearConverter);
     expectRefusal(write(unsuitable), 20, "");
 }
@@ -134,7 +126,7 @@ TEST_F(CodeVWrite, AFileTakesOneMeasurementOnceAndShowsItAtOnce) {
     EXPECT_EQ(filer->CreateElement("Series", DataElementCategory::Sequence), nullptr);
     EXPECT_TRUE(Failed(*filer, StatusCode::InvalidContent, "Supported configurations: One Measurement"));
     MeasurementElement& element = NewMeasurement(*filer);
-    const DoubleMatrix2D surface = Waves({-2, 1});
+    const DoubleMatrix2D surface = RowInWaves({-2, 1});
     {
         const DiskLimit full(70);
         element.WriteMeasurement(&surface, noIntensity, nullptr);
