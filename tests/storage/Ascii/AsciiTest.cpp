@@ -203,20 +203,5 @@ TEST_F(Ascii, ADamagedBlockFailsItsRead) {
     }
 }
 
-TEST_F(Ascii, OnlyARealChangeAfterTheWriteIsRefusedAtClose) {
-    const DoubleMatrix2D surface = SampleSurface();
-    for (const bool change : {false, true}) {
-        const auto filer = Open("Ascii", Scratch(), DataFiler::Create);
-        MeasurementElement& element = NewMeasurement(*filer);
-        element.WriteMeasurement(&surface, noIntensity, nullptr);
-        if (change) element.GetAttributes()->SetAttribute("Comment", "late");
-        filer->Close();
-        EXPECT_TRUE(change ? Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file")
-                           : Succeeded(*filer));
-        EXPECT_EQ(MeasurementOf(*Open("Ascii", Scratch())).GetAttributes()->GetAttribute("Comment", std::string("?")),
-                  "");
-    }
-}
-
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests

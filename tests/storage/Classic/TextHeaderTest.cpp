@@ -177,6 +177,21 @@ TEST_P(TextHeader, AStoredFileTakesNoChange) {
     EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath(Sample())));
 }
 
+TEST_P(TextHeader, OnlyARealChangeAfterTheWriteIsRefusedAtClose) {
+    const DoubleMatrix2D surface = SampleSurface();
+    for (const bool change : {false, true}) {
+        const auto filer = Open(Name(), Scratch(), DataFiler::Create);
+        MeasurementElement& element = NewMeasurement(*filer);
+        element.WriteMeasurement(&surface, noIntensity, nullptr);
+        if (change) element.GetAttributes()->SetAttribute("Comment", "late");
+        filer->Close();
+        EXPECT_TRUE(change ? Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file")
+                           : Succeeded(*filer));
+        EXPECT_EQ(MeasurementOf(*Open(Name(), Scratch())).GetAttributes()->GetAttribute("Comment", std::string("?")),
+                  "");
+    }
+}
+
 TEST_P(TextHeader, ARefusedOrFailedWriteLeavesNothing) {
     const auto height = [](double meters) { return MakeSurface(sampleWindow, [=](int, int) { return meters; }); };
     DoubleMatrix2D inCounts = height(0);

@@ -126,21 +126,6 @@ TEST_F(Xyz, WithoutASurfaceTheHeaderIsStoredAlone) {
     EXPECT_EQ(MeasurementOf(*filer).GetAttributes()->GetAttribute("Comment", std::string()), "kept");
 }
 
-TEST_F(Xyz, OnlyARealChangeAfterTheWriteIsRefusedAtClose) {
-    const DoubleMatrix2D surface = SampleSurface();
-    for (const bool change : {false, true}) {
-        const auto filer = Open("XYZ", Scratch(), DataFiler::Create);
-        MeasurementElement& element = NewMeasurement(*filer);
-        element.WriteMeasurement(&surface, noIntensity, nullptr);
-        if (change) element.GetAttributes()->SetAttribute("Comment", "late");
-        filer->Close();
-        EXPECT_TRUE(change ? Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file")
-                           : Succeeded(*filer));
-        EXPECT_EQ(MeasurementOf(*Open("XYZ", Scratch())).GetAttributes()->GetAttribute("Comment", std::string("?")),
-                  "");
-    }
-}
-
 TEST_F(Xyz, AWindowWithoutCellsIsNoSurface) {
     const DoubleMatrix2D noCells(2, 3, 0, 4);
     auto filer = Open("XYZ", Scratch(), DataFiler::Create);
