@@ -1,10 +1,11 @@
+#include "tests/support/GridTextTest.h"
 #include "tests/support/Samples.h"
 
 namespace Vosk::Dodivizod::Tests {
 namespace {
 
 using namespace std::string_literals;
-using CodeVRead = StorageTest;
+using CodeVRead = GridTextTest;
 
 constexpr Window2D grid(0, 0, 7, 6);
 
@@ -150,27 +151,7 @@ TEST_F(CodeVRead, FaultyDataFailsTheReadAlsoOutsideTheWindow) {
 }
 
 TEST_F(CodeVRead, AStoredHeaderCannotBeChanged) {
-    const Path path = CopyOfSample("codev.txt");
-    const auto filer = Open("CodeV", path, DataFiler::ReadWrite);
-    MeasurementElement& element = MeasurementOf(*filer);
-    const Window2D turned(0, 0, 6, 7);
-    element.SetDataContext(&sampleWindow, nullptr, nullptr);
-    EXPECT_TRUE(Succeeded(element));
-    element.SetDataContext(&turned, nullptr, nullptr);
-    EXPECT_TRUE(Failed(element, StatusCode::NotSupported));
-    DataAttributes& attributes = *element.GetAttributes();
-    attributes.SetAttribute("sizeY", 6);
-    EXPECT_TRUE(Succeeded(attributes));
-    attributes.SetAttribute("sizeX", 6);
-    EXPECT_TRUE(Failed(attributes, StatusCode::NotSupported, "Cannot modify an existsing file"));
-    DoubleMatrix2D surface;
-    element.ReadSurface(surface, nullptr);
-    EXPECT_EQ(Window2D(surface), grid);
-
-    attributes.SetAttribute("Title", "Another"s);
-    filer->Close();
-    EXPECT_TRUE(Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file"));
-    EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("codev.txt")));
+    ExpectStoredHeaderTakesNoChange({"CodeV", "codev.txt", "sizeX", "sizeY", "Title"});
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "tests/support/GridTextTest.h"
 #include "tests/support/Samples.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -7,7 +8,7 @@ using namespace std::string_literals;
 
 constexpr Window2D grid(0, 0, 7, 6);
 
-class SdfRead : public StorageTest {
+class SdfRead : public GridTextTest {
 protected:
     /// The sample with some texts replaced.
     Path Edited(const std::vector<std::pair<std::string, std::string>>& edits) const {
@@ -168,27 +169,7 @@ TEST_F(SdfRead, TheHostChoosesTheWavelengthWithoutChangingTheFile) {
 }
 
 TEST_F(SdfRead, AStoredHeaderTakesNoChange) {
-    const Path path = Edited({});
-    const auto filer = Open("SDF", path, DataFiler::ReadWrite);
-    MeasurementElement& element = MeasurementOf(*filer);
-    element.SetDataContext(&grid, nullptr, nullptr);
-    EXPECT_TRUE(Succeeded(element));
-    const Window2D turned(0, 0, 6, 7);
-    element.SetDataContext(&turned, nullptr, nullptr);
-    EXPECT_TRUE(Failed(element, StatusCode::NotSupported));
-    DataAttributes& attributes = *element.GetAttributes();
-    attributes.SetAttribute("height", 6);
-    EXPECT_TRUE(Succeeded(attributes));
-    attributes.SetAttribute("width", 6);
-    EXPECT_TRUE(Failed(attributes, StatusCode::NotSupported, "Cannot modify an existsing file"));
-    DoubleMatrix2D surface;
-    element.ReadSurface(surface, nullptr);
-    EXPECT_EQ(Window2D(surface), grid);
-
-    attributes.SetAttribute("manufacID", "Other"s);
-    filer->Close();
-    EXPECT_TRUE(Failed(*filer, StatusCode::NotSupported, "Cannot modify an existsing file"));
-    EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("sdf.txt")));
+    ExpectStoredHeaderTakesNoChange({"SDF", "sdf.txt", "width", "height", "manufacID"});
 }
 
 TEST_F(SdfRead, TheCameraSizeIsNotCutToSixteenBits) {
