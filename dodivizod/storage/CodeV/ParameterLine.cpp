@@ -66,6 +66,10 @@ ParameterLine ParameterLine::Parse(std::string_view line) {
     if (types > 1) Refuse("The file data type was specified multiple times: SUR, WFR or FIL");
     if (parameters.wavelength <= 0.0) Refuse("The wavelength (WVL) is less than or equal to zero");
     if (parameters.scale <= 0.0) Refuse("The scale (SSZ) is less than or equal to zero");
+    // Counts are divided by the scale, and one so small that its inverse overflows would turn every count into
+    // a point without data.
+    if (!std::isfinite(1.0 / parameters.scale))
+        Refuse("The scale (SSZ) is " + FormatGeneral(parameters.scale) + ", too small to divide counts by");
     return parameters;
 }
 

@@ -84,6 +84,7 @@ TEST_F(CodeVRead, AFaultyParameterLineIsNamedAndLeavesTheElementUnreadable) {
         {"GRD 1 1 SUR SUR", 23, "The file data type was specified multiple times: SUR, WFR or FIL"},
         {"GRD 1 1 SUR SSZ 0", 23, "The wavelength (WVL) is less than or equal to zero"},
         {"GRD 1 1 SUR WVL 1 SSZ -1", 23, "The scale (SSZ) is less than or equal to zero"},
+        {"GRD 1 1 SUR WVL 1 SSZ 1e-310", 23, "The scale (SSZ) is 1e-310, too small to divide counts by"},
         {"GRD 2147483647 2147483647 SUR WVL 1", 23, "The header claims"},
     };
     for (const auto& [line, code, message] : cases) {
