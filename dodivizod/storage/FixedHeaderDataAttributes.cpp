@@ -6,8 +6,6 @@
 namespace Vosk::Dodivizod::Storage {
 namespace {
 
-constexpr const char* headerNotWritten = "Entire header not written";
-
 /// A number that is set on a time field counts as seconds. Absence when the field cannot take the value.
 AttributeValue InFieldType(const HeaderImage& image, const HeaderFieldInfo& field, const AttributeValue& value) {
     if (field.type != AttributeType::TimeStamp || !IsNumeric(TypeOf(value))) return ConvertValue(value, field.type);
@@ -137,7 +135,10 @@ void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
                                        const std::function<void(OutputStream&)>& write) {
     if (header.size() != headerSize_) throw Failure(StatusCode::HeaderFormatFrozen);
     const std::uint64_t formerSize = file.Size();
-    const auto writeHeader = [&] { file.Write(headerOffset_, std::as_bytes(std::span(header)), headerNotWritten); };
+    const auto writeHeader = [&] {
+        const std::size_t written = file.WriteSome(headerOffset_, std::as_bytes(std::span(header)));
+        if (written != header.size()) throw HeaderWriteFailure(written);
+    };
     try {
         if (!IsHeaderInFile()) {
             RequireWithinLimit(HeaderEnd());
@@ -156,6 +157,10 @@ void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
     }
     state_ = State::InFile;
     changed_ = false;
+}
+
+Failure FixedHeaderDataAttributes::HeaderWriteFailure(std::uint64_t /*written*/) const {
+    return Failure(StatusCode::WriteFailed, "Entire header not written");
 }
 
 UnitManager& FixedHeaderDataAttributes::GetUnitManager(Scale scale) {

@@ -13,6 +13,7 @@
 #include "dodivizod/storage/Access.h"
 #include "dodivizod/storage/DataAttributesBase.h"
 #include "dodivizod/storage/DataInfo.h"
+#include "dodivizod/storage/Failure.h"
 #include "dodivizod/storage/HeaderImage.h"
 #include "dodivizod/storage/Platform/File.h"
 
@@ -122,6 +123,9 @@ protected:
     virtual std::uint64_t ReadHeader(const File& file, std::uint64_t offset) = 0;
     /// The header's bytes for the file. Fails for a header that could not be read back.
     virtual std::string WriteHeader() const = 0;
+    /// Why the header did not reach the file whole, when its write stopped after `written` of its bytes. By default
+    /// the header counts as one piece.
+    virtual Failure HeaderWriteFailure(std::uint64_t written) const;
     /// Where the next element starts. By default none follows.
     virtual std::uint64_t GetElementEnd(const File& file) const { return file.Size(); }
     /// Whether a header that is in the file can be changed there.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "dodivizod/storage/AdePhaseShift/AdeRecords.h"
 #include "dodivizod/storage/ByteOrder.h"
@@ -123,47 +124,73 @@ public:
 
     const std::string& Bytes() const { return bytes_; }
 
+    /// The place of the field or mark that byte `offset` belongs to; the last one for an offset behind the bytes.
+    const std::string& PlaceAt(std::size_t offset) const {
+        return std::ranges::upper_bound(pieces_, std::min(offset, bytes_.size() - 1), {}, &Piece::end)->place;
+    }
+
     void WriteRecord(const Record& record) {
         RecordWriter payload(header_);
         TransferFields(payload, record);
-        Write(record.tag);
+        Write(record.tag, PlaceOf(record.tag, "referenceTag"));
         if (record.kind == Record::Extensible) {
-            Write(tagMark);
-            Write(static_cast<std::int16_t>(payload.bytes_.size()));
+            Write(tagMark, PlaceOf(record.tag, "tagMark"));
+            Write(static_cast<std::int16_t>(payload.bytes_.size()), PlaceOf(record.tag, "tagSize"));
         }
+        for (const Piece& piece : payload.pieces_) pieces_.push_back({bytes_.size() + piece.end, piece.place});
         bytes_ += payload.bytes_;
     }
 
     template <class T>
-    T Number(std::string_view field, Place /*place*/) {
+    T Number(std::string_view field, Place place) {
         const T value = header_.Get<T>(field);
-        Write(value);
+        Write(value, place);
         return value;
     }
 
-    void CountedText(std::string_view field, Place /*place*/) {
+    void CountedText(std::string_view field, Place place) {
         const auto text = header_.Get<std::string>(field);
-        Write(static_cast<std::uint8_t>(text.size()));
-        bytes_ += text;
+        Write(static_cast<std::uint8_t>(text.size()), place + " length");
+        Append(text, place + " value");
     }
 
-    void FixedText(std::string_view field, std::size_t length, Place /*place*/) {
+    void FixedText(std::string_view field, std::size_t length, Place place) {
         auto text = header_.Get<std::string>(field);
         text.resize(length);
-        bytes_ += text;
+        Append(text, place);
     }
 
     template <class T>
-    void Write(T value) {
+    void Write(T value, Place place) {
         std::array<std::byte, sizeof(T)> bytes{};
         Store(bytes.data(), value);
-        bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, place);
     }
 
 private:
+    /// The bytes of a field or mark end at `end`, and begin where those of the piece before end.
+    struct Piece {
+        std::size_t end;
+        std::string place;
+    };
+
+    void Append(std::string_view bytes, Place place) {
+        bytes_ += bytes;
+        if (!bytes.empty()) pieces_.push_back({bytes_.size(), place});
+    }
+
     const FixedHeaderDataAttributes& header_;
     std::string bytes_;
+    std::vector<Piece> pieces_;
 };
+
+RecordWriter WriteRecords(const FixedHeaderDataAttributes& header, std::uint64_t offset) {
+    RecordWriter writer(header);
+    if (offset == 0) Require(IsKnownId(writer.Number<std::int16_t>("id", "id")), "id value");
+    for (const Record& record : AdeRecords()) writer.WriteRecord(record);
+    writer.Write(endTag, PlaceOf(endTag, "referenceTag"));
+    return writer;
+}
 
 }  // namespace
 
@@ -180,11 +207,11 @@ std::uint64_t ReadAdeHeader(FixedHeaderDataAttributes& header, const File& file,
 }
 
 std::string WriteAdeHeader(const FixedHeaderDataAttributes& header, std::uint64_t offset) {
-    RecordWriter writer(header);
-    if (offset == 0) Require(IsKnownId(writer.Number<std::int16_t>("id", "id")), "id value");
-    for (const Record& record : AdeRecords()) writer.WriteRecord(record);
-    writer.Write(endTag);
-    return writer.Bytes();
+    return WriteRecords(header, offset).Bytes();
+}
+
+Failure AdeHeaderWriteFailure(const FixedHeaderDataAttributes& header, std::uint64_t offset, std::uint64_t written) {
+    return Failure(StatusCode::ReadFailed, WriteRecords(header, offset).PlaceAt(written));
 }
 
 }  // namespace Vosk::Dodivizod::Storage::AdePhaseShift

@@ -16,4 +16,8 @@ std::uint64_t ReadAdeHeader(FixedHeaderDataAttributes& header, const File& file,
 /// The bytes of a header that will stand at `offset`.
 std::string WriteAdeHeader(const FixedHeaderDataAttributes& header, std::uint64_t offset);
 
+/// The failure of a write of those bytes that stopped after `written` of them. It names the place of the first byte
+/// that did not reach the file, as a write field by field would have stopped there.
+Failure AdeHeaderWriteFailure(const FixedHeaderDataAttributes& header, std::uint64_t offset, std::uint64_t written);
+
 }  // namespace Vosk::Dodivizod::Storage::AdePhaseShift

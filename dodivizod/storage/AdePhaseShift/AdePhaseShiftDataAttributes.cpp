@@ -123,6 +123,10 @@ std::string Header::WriteHeader() const {
     return WriteAdeHeader(*this, HeaderOffset());
 }
 
+Failure Header::HeaderWriteFailure(std::uint64_t written) const {
+    return AdeHeaderWriteFailure(*this, HeaderOffset(), written);
+}
+
 std::uint64_t Header::GetElementEnd(const File& /*file*/) const {
     return HeaderEnd() + GetDataInfo(names::surface).value().fileDataSize;
 }

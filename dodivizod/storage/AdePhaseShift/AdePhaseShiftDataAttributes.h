@@ -32,6 +32,7 @@ public:
 private:
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) override;
     std::string WriteHeader() const override;
+    Failure HeaderWriteFailure(std::uint64_t written) const override;
     std::uint64_t GetElementEnd(const File& file) const override;
     bool PrepareHeaderWithoutData() override;
     bool IsLocked(std::string_view name) const override;

@@ -69,16 +69,22 @@ void File::Read(std::uint64_t offset, std::span<std::byte> bytes) const {
     if (ReadSome(offset, bytes) != bytes.size()) throw Failure(StatusCode::ShortRead);
 }
 
-void File::Write(std::uint64_t offset, std::span<const std::byte> bytes, const char* message) {
+std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t count = pwrite(descriptor_, &bytes[done], bytes.size() - done, static_cast<off_t>(offset + done));
         if (count > 0) {
             done += static_cast<std::size_t>(count);
         } else if (count == 0 || errno != EINTR) {
-            throw Failure(StatusCode::WriteFailed, message != nullptr ? message : Reason(errno));
+            break;
         }
     }
+    return done;
+}
+
+void File::Write(std::uint64_t offset, std::span<const std::byte> bytes, const char* message) {
+    if (WriteSome(offset, bytes) != bytes.size())
+        throw Failure(StatusCode::WriteFailed, message != nullptr ? message : Reason(errno));
 }
 
 bool File::Truncate(std::uint64_t size) { return ftruncate(descriptor_, static_cast<off_t>(size)) == 0; }

@@ -32,6 +32,9 @@ public:
     std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const;
     /// Fills all of `bytes`, or fails with `ShortRead`.
     void Read(std::uint64_t offset, std::span<std::byte> bytes) const;
+    /// Writes `bytes` as far as the file takes them and answers the count: fewer when the disk is full or the
+    /// write fails, with the reason in `errno`.
+    [[nodiscard]] std::size_t WriteSome(std::uint64_t offset, std::span<const std::byte> bytes);
     /// Fails with `WriteFailed` and `message`, or, without one, the system's reason.
     void Write(std::uint64_t offset, std::span<const std::byte> bytes, const char* message = nullptr);
     /// Cuts the file to `size` bytes; false when that is not possible.

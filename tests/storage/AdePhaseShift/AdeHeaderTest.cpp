@@ -96,6 +96,126 @@ TEST_F(AdeHeader, UnusualRecordsAreReadAndDamagedOnesNamed) {
     }
 }
 
+/// What a new header holds in the file, as its field and mark places with their bytes.
+// clang-format off
+const std::pair<std::string, std::size_t> newHeaderPlaces[] = {
+    {"id", 2},
+    {"ReferenceTag2.referenceTag", 2}, {"ReferenceTag2.xOffset", 2}, {"ReferenceTag2.yOffset", 2},
+    {"ReferenceTag2.width", 2}, {"ReferenceTag2.height", 2},
+    {"ReferenceTag51.referenceTag", 2}, {"ReferenceTag51.field1 length", 1}, {"ReferenceTag51.field2 length", 1},
+    {"ReferenceTag51.field3 length", 1}, {"ReferenceTag51.field4 length", 1}, {"ReferenceTag51.time", 8},
+    {"ReferenceTag51.date", 8},
+    {"ReferenceTag101.referenceTag", 2}, {"ReferenceTag101.wedge", 4}, {"ReferenceTag101.testWedge", 4},
+    {"ReferenceTag101.wavelength", 4}, {"ReferenceTag101.newWavelength", 4},
+    {"ReferenceTag155.referenceTag", 2}, {"ReferenceTag155.intFids count", 2}, {"ReferenceTag155.testFids count", 2},
+    {"ReferenceTag155.dimFids count", 2}, {"ReferenceTag155.aFids count", 2}, {"ReferenceTag155.bFids count", 2},
+    {"ReferenceTag155.cFids count", 2}, {"ReferenceTag155.dFids count", 2}, {"ReferenceTag155.itFids count", 2},
+    {"ReferenceTag155.dimDistance", 4}, {"ReferenceTag155..dimLabel length", 1},
+    {"ReferenceTag155..dimLabel value", 2}, {"ReferenceTag155.itFidIndex", 2}, {"ReferenceTag155.centerFidIndex", 2},
+    {"ReferenceTag155.xCenterOffset", 4}, {"ReferenceTag155.yCenterOffset", 4},
+    {"ReferenceTag155.physicalRadius", 4},
+    {"ReferenceTag201.referenceTag", 2}, {"ReferenceTag201.dataScaleFactor", 4},
+    {"ReferenceTag451.referenceTag", 2}, {"ReferenceTag451.segmentCount", 2},
+    {"ReferenceTag501.referenceTag", 2}, {"ReferenceTag501.dataType", 2},
+    {"ReferenceTag550.referenceTag", 2}, {"ReferenceTag550.tagMark", 2}, {"ReferenceTag550.tagSize", 2},
+    {"ReferenceTag550.xFrameScale", 4},
+    {"ReferenceTag651.referenceTag", 2}, {"ReferenceTag651.maximumFrame", 2}, {"ReferenceTag651.displayRows", 2},
+    {"ReferenceTag651.totalRows", 2}, {"ReferenceTag651.totalColumns", 2},
+    {"ReferenceTag853.referenceTag", 2}, {"ReferenceTag853.tagMark", 2}, {"ReferenceTag853.tagSize", 2},
+    {"ReferenceTag853.field1Name length", 1}, {"ReferenceTag853.field1Name value", 5},
+    {"ReferenceTag853.field2Name length", 1}, {"ReferenceTag853.field2Name value", 8},
+    {"ReferenceTag853.field3Name length", 1}, {"ReferenceTag853.field3Name value", 8},
+    {"ReferenceTag853.field4Name length", 1}, {"ReferenceTag853.field4Name value", 7},
+    {"ReferenceTag901.referenceTag", 2}, {"ReferenceTag901.tagMark", 2}, {"ReferenceTag901.tagSize", 2},
+    {"ReferenceTag901.comment length", 1},
+    {"ReferenceTag951.referenceTag", 2}, {"ReferenceTag951.tagMark", 2}, {"ReferenceTag951.tagSize", 2},
+    {"ReferenceTag951.xCenterCoord", 4}, {"ReferenceTag951.yCenterCoord", 4}, {"ReferenceTag951.radius", 4},
+    {"ReferenceTag951.radiusDefined", 1},
+    {"ReferenceTag1001.referenceTag", 2}, {"ReferenceTag1001.tagMark", 2}, {"ReferenceTag1001.tagSize", 2},
+    {"ReferenceTag1001.power", 4},
+    {"ReferenceTag1052.referenceTag", 2}, {"ReferenceTag1052.tagMark", 2}, {"ReferenceTag1052.tagSize", 2},
+    {"ReferenceTag1052.mapVelocity", 4}, {"ReferenceTag1052.mapAcceleration", 4}, {"ReferenceTag1052.mapRunout", 4},
+    {"ReferenceTag1102.referenceTag", 2}, {"ReferenceTag1102.tagMark", 2}, {"ReferenceTag1102.tagSize", 2},
+    {"ReferenceTag1102.xShift", 4}, {"ReferenceTag1102.yShift", 4},
+    {"ReferenceTag1151.referenceTag", 2}, {"ReferenceTag1151.tagMark", 2}, {"ReferenceTag1151.tagSize", 2},
+    {"ReferenceTag1151.xStage", 4}, {"ReferenceTag1151.yStage", 4},
+    {"ReferenceTag1201.referenceTag", 2}, {"ReferenceTag1201.tagMark", 2}, {"ReferenceTag1201.tagSize", 2},
+    {"ReferenceTag1201.actSft", 2}, {"ReferenceTag1201.numFrms", 2}, {"ReferenceTag1201.offset1", 2},
+    {"ReferenceTag1201.phsSft1", 2}, {"ReferenceTag1201.offset2", 2}, {"ReferenceTag1201.phsSft2", 2},
+    {"ReferenceTag1251.referenceTag", 2}, {"ReferenceTag1251.tagMark", 2}, {"ReferenceTag1251.tagSize", 2},
+    {"ReferenceTag1251.sftMean", 4}, {"ReferenceTag1251.sftDev", 4},
+    {"ReferenceTag301.referenceTag", 2},
+};
+// clang-format on
+
+/// The place of byte `offset` of a new header.
+std::string NewHeaderPlaceAt(std::size_t offset) {
+    for (const auto& [place, size] : newHeaderPlaces) {
+        if (offset < size) return place;
+        offset -= size;
+    }
+    return "behind the header";
+}
+
+TEST_F(AdeHeader, AFullDiskNamesTheFieldOfTheHeaderWhereTheWriteStopped) {
+    ASSERT_EQ(NewHeaderPlaceAt(defaultHeaderSize - 1), "ReferenceTag301.referenceTag");
+    ASSERT_EQ(NewHeaderPlaceAt(defaultHeaderSize), "behind the header");
+    const DoubleMatrix2D surface = RowInWaves({-0.5, 2});
+    const std::size_t measurementSize = defaultHeaderSize + 4;
+
+    const struct {
+        const char* writes;
+        /// The file's size before the header, the header's offset in a new one (2 without its id), and the bytes of
+        /// header and data.
+        std::size_t before, skipped, size;
+        /// Runs out of room after `room` bytes of the file.
+        std::function<Status(std::uint64_t room)> write;
+    } cases[] = {
+        {"a measurement", 0, 0, measurementSize,
+         [&](std::uint64_t room) {
+             const auto filer = Open(ade, Scratch(), DataFiler::Create);
+             MeasurementElement& element = NewMeasurement(*filer);
+             const DiskLimit limit(room);
+             element.WriteMeasurement(&surface, noIntensity, nullptr);
+             return element.GetStatus();
+         }},
+        {"a header without data at close", 0, 0, defaultHeaderSize,
+         [&](std::uint64_t room) {
+             const auto filer = Open(ade, Scratch(), DataFiler::Create);
+             NewMeasurement(*filer);
+             const DiskLimit limit(room);
+             filer->Close();
+             return filer->GetStatus();
+         }},
+        {"the second measurement of a sequence", measurementSize, 2, measurementSize - 2,
+         [&](std::uint64_t room) {
+             const auto filer = Open(ade, Scratch(), DataFiler::Create);
+             SequenceElement& sequence = NewSequence(*filer);
+             NewMeasurement(*filer, &sequence).WriteMeasurement(&surface, noIntensity, nullptr);
+             MeasurementElement& second = NewMeasurement(*filer, &sequence);
+             const DiskLimit limit(room);
+             second.WriteMeasurement(&surface, noIntensity, nullptr);
+             return second.GetStatus();
+         }},
+    };
+    for (const auto& attempt : cases) {
+        SCOPED_TRACE(attempt.writes);
+        for (std::size_t room = attempt.before; room < attempt.before + attempt.size; ++room) {
+            SCOPED_TRACE(room);
+            const Status status = attempt.write(room);
+            const std::size_t offset = attempt.skipped + room - attempt.before;
+            if (offset < defaultHeaderSize) {
+                EXPECT_EQ(status.GetCode(), StatusCode::ReadFailed);
+                EXPECT_EQ(status.GetMessage(), NewHeaderPlaceAt(offset));
+            } else {
+                // In the surface's block.
+                EXPECT_EQ(status.GetCode(), StatusCode::WriteFailed);
+            }
+            EXPECT_EQ(std::filesystem::file_size(Scratch()), attempt.before);
+        }
+    }
+}
+
 TEST_F(AdeHeader, ATextBeyondItsCapacityIsConsumedWholeAndCut) {
     WriteSurface(ade, Scratch(), RowInWaves({2}));
     ReplaceText(Scratch(), Counted("Title"), Counted(std::string(255, 'x')));
