@@ -27,9 +27,11 @@ public:
     double RequireZScale() const;
 
 private:
-    // SdfHeaderText.cpp has these two.
+    // SdfHeaderText.cpp has these three.
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) override;
     std::string WriteHeader() const override;
+    /// Names the line where the write stopped.
+    Failure HeaderWriteFailure(std::uint64_t written) const override;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Sdf

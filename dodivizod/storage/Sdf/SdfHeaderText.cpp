@@ -77,9 +77,11 @@ std::optional<std::string> FormatValue(const Entry& entry, const SdfDataAttribut
     }
 }
 
-[[noreturn]] void RefuseToWrite(std::string_view key) {
-    throw Failure(StatusCode::WriteFailed, "Failed to write " + std::string(key) + " header entry");
+Failure EntryNotWritten(std::string_view key) {
+    return Failure(StatusCode::WriteFailed, "Failed to write " + std::string(key) + " header entry");
 }
+
+[[noreturn]] void RefuseToWrite(std::string_view key) { throw EntryNotWritten(key); }
 
 [[noreturn]] void Refuse(const std::string& message) { throw Failure(StatusCode::InvalidContent, message); }
 
@@ -126,6 +128,15 @@ std::string SdfDataAttributes::WriteHeader() const {
         header.append("= ").append(*value).append(lineEnd);
     }
     return header.append(delimiter).append(lineEnd);
+}
+
+Failure SdfDataAttributes::HeaderWriteFailure(std::uint64_t written) const {
+    // No value holds a line end, so the line ends before the first byte left out count the lines written whole.
+    const std::string header = WriteHeader();
+    const auto line = static_cast<std::size_t>(std::ranges::count(std::string_view(header).substr(0, written), '\n'));
+    if (line == 0) return EntryNotWritten("Version");
+    if (line <= entries.size()) return EntryNotWritten(entries[line - 1].writtenKey);
+    return Failure(StatusCode::WriteFailed, "Failed to write header/data seperator");
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Sdf

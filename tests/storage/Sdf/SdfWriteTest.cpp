@@ -107,6 +107,34 @@ TEST_F(SdfWrite, DatesAreWallClockTimesAndReadBackInEveryZone) {
     EXPECT_EQ(StoredDate("modDate"), StoredDate("createDate"));
 }
 
+TEST_F(SdfWrite, AFullDiskNamesTheHeaderLineWhereTheWriteStopped) {
+    const char* const lines[] = {"Version",     "ManufacId", "CreateDate", "ModDate", "NumPoints",
+                                 "NumProfiles", "Xscale",    "Yscale",     "Zscale",  "Zresolution",
+                                 "Compression", "DataType",  "CheckType"};
+    Write(TwoPoints());
+    const std::string file = ReadBytes(Scratch());
+    const std::size_t headerSize = file.find("\r\n*\r\n") + 5;
+    ASSERT_EQ(std::ranges::count(file.substr(0, headerSize), '\n'), std::size(lines) + 1);
+
+    std::size_t line = 0;
+    for (std::size_t room = 0; room < file.size(); ++room) {
+        SCOPED_TRACE(room);
+        const Status status = [&] {
+            const DiskLimit limit(room);
+            return Write(TwoPoints());
+        }();
+        EXPECT_EQ(status.GetCode(), StatusCode::WriteFailed);
+        if (room < headerSize) {
+            EXPECT_EQ(status.GetMessage(), line < std::size(lines) ? "Failed to write "s + lines[line] + " header entry"
+                                                                   : "Failed to write header/data seperator");
+        } else {
+            EXPECT_THAT(status.GetMessage(), testing::Not(HasSubstr("Failed to write")));
+        }
+        EXPECT_EQ(ReadBytes(Scratch()), "");
+        if (file[room] == '\n') ++line;
+    }
+}
+
 TEST_F(SdfWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
     const auto expectRefusal = [&](const Status& status, int code, const char* message) {
         EXPECT_EQ(status.GetCode(), code) << message;
