@@ -27,9 +27,8 @@ void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue
     const AttributeValue converted = InFieldType(image_, *info, value);
     if (TypeOf(converted) == AttributeType::None) return;
 
-    const bool fixed =
-        std::ranges::any_of(fixedFields_, [&](std::string_view name) { return tables_->fields.Find(name) == info; });
-    if (fixed && ValueAs<std::int64_t>(converted) != ValueAs<std::int64_t>(image_.Read(*info))) RequireNewHeader();
+    if (IsFixed(*info) && ValueAs<std::int64_t>(converted) != ValueAs<std::int64_t>(image_.Read(*info)))
+        RequireNewHeader();
     PrepareFieldWrite(*info, converted);
     const HeaderImage before = image_;
     image_.Write(*info, converted);
@@ -186,6 +185,11 @@ void FixedHeaderDataAttributes::RequireNewHeader() const {
 const HeaderFieldInfo* FixedHeaderDataAttributes::FindStoredField(std::string_view name) const {
     const HeaderFieldInfo* const field = tables_->fields.Find(name);
     return field != nullptr ? field : tables_->alternate.Find(name);
+}
+
+bool FixedHeaderDataAttributes::IsFixed(const HeaderFieldInfo& field) const {
+    return std::ranges::any_of(fixedFields_,
+                               [&](std::string_view name) { return tables_->fields.Find(name) == &field; });
 }
 
 void FixedHeaderDataAttributes::RequireSettable() const {

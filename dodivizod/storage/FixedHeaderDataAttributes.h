@@ -113,9 +113,12 @@ protected:
     void UseTables(const HeaderTables& tables) { tables_ = &tables; }
     /// Keeps a property bag from replacing the field until the host sets it by name.
     void FlagAsSet(std::string_view field) { setFields_.emplace(field); }
-    /// Names the integer fields by which the stored blocks divide into rows and samples. Once the header is in the
-    /// file, the host's setting one of them to another value fails with `NotSupported`: the blocks would be misread.
-    void FixOnceInFile(std::span<const std::string_view> fields) { fixedFields_.assign(fields.begin(), fields.end()); }
+    /// Adds to the integer fields from which a read of a stored block takes its place, size or values: constant
+    /// names, of which the tables may lack some. Once the header is in the file, the host's setting one of them to
+    /// another value fails with `NotSupported`, and a property bag passes over them: the blocks would be misread.
+    void FixOnceInFile(std::span<const std::string_view> fields) {
+        fixedFields_.insert(fixedFields_.end(), fields.begin(), fields.end());
+    }
 
     // Hooks on the header.
 
@@ -144,6 +147,7 @@ private:
 
     const HeaderFieldInfo* FindField(std::string_view name) const;
     const HeaderFieldInfo* FindStoredField(std::string_view name) const;
+    bool IsFixed(const HeaderFieldInfo& field) const;
     AttributeValue Show(std::string_view name, AttributeType wanted) const;
     void Assign(std::string_view name, const AttributeValue& value);
     bool TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const;

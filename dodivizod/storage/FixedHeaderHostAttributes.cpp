@@ -137,7 +137,8 @@ void Attributes::ImportBag(Name /*name*/, const PropertyBag& bag) {
 bool Attributes::TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const {
     if (IsLocked(name) || setFields_.contains(name) || setFields_.contains(entry.aliasName)) return false;
     const HeaderFieldInfo* const stored = entry.IsAlias() ? FindField(entry.aliasName) : &entry;
-    return stored != nullptr && !stored->Has(HeaderFieldInfo::Protected);
+    // A bag may hold another element's geometry; it changes only what describes the data, and leaves the rest.
+    return stored != nullptr && !stored->Has(HeaderFieldInfo::Protected) && !(IsHeaderInFile() && IsFixed(*stored));
 }
 
 bool Attributes::AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const {

@@ -36,8 +36,8 @@ constexpr auto defaultTexts = std::to_array<Default<const char*>>({
 });
 // clang-format on
 
-/// The fields by which the stored bytes divide into samples and rows.
-constexpr auto shapeFields = std::to_array<std::string_view>({"width", "height", "dataType"});
+/// The fields by which the stored bytes divide into samples and rows, and find their place in the window.
+constexpr auto shapeFields = std::to_array<std::string_view>({"xOffset", "yOffset", "width", "height", "dataType"});
 
 /// Three numbers of two digits each, as in "14:05:00".
 std::string JoinPairs(std::array<int, 3> numbers, char separator) {
@@ -137,8 +137,6 @@ bool Header::PrepareHeaderWithoutData() {
     Put("height", 0);
     return true;
 }
-
-bool Header::IsLocked(std::string_view name) const { return name == "dataType" && IsHeaderInFile(); }
 
 std::uint64_t Header::SampleSize() const {
     switch (Get<int>("dataType")) {

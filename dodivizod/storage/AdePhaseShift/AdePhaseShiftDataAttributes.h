@@ -35,7 +35,6 @@ private:
     Failure HeaderWriteFailure(std::uint64_t written) const override;
     std::uint64_t GetElementEnd(const File& file) const override;
     bool PrepareHeaderWithoutData() override;
-    bool IsLocked(std::string_view name) const override;
 
     void PutFactor(std::string_view field, double value);
 };

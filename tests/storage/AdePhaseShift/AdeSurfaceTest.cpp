@@ -155,10 +155,12 @@ TEST_F(AdeSurface, TheShapeOfAStoredSurfaceCannotChange) {
     const Window2D sheared(0, 0, 6, 7);
     element.SetDataContext(&sheared, nullptr, nullptr);
     EXPECT_TRUE(Failed(element, StatusCode::NotSupported));
-    element.GetAttributes()->SetAttribute("dataType", 0);
-    EXPECT_TRUE(Failed(*element.GetAttributes(), StatusCode::NotSupported));
     PropertyBag bag;
-    bag.SetValue("dataType", 0);
+    for (const char* const field : {"dataType", "xOffset", "yOffset", "width", "height"}) {
+        element.GetAttributes()->SetAttribute(field, 0);
+        EXPECT_TRUE(Failed(*element.GetAttributes(), StatusCode::NotSupported)) << field;
+        bag.SetValue(field, 0);
+    }
     element.SetDataContext(&sampleWindow, nullptr, &bag);
     EXPECT_TRUE(Succeeded(element));
     EXPECT_TRUE(SameValues(SurfaceOf(&element), SampleSurface(sampleStep), floatError));
