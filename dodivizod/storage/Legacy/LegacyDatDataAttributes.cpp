@@ -1,5 +1,7 @@
 #include "dodivizod/storage/Legacy/LegacyDatDataAttributes.h"
 
+#include <array>
+
 #include "dodivizod/storage/Classic/ClassicFields.h"
 #include "dodivizod/storage/Legacy/DatDisplayNames.h"
 #include "dodivizod/storage/Legacy/MagicNumber.h"
@@ -10,6 +12,14 @@ namespace {
 
 constexpr int longFormat = 3;
 constexpr std::size_t shortHeaderSize = 834;
+
+/// What the reads of the two blocks take their place, shape and value range from, besides the magic number.
+// clang-format off
+constexpr auto blockFields = std::to_array<std::string_view>({
+    "ac_org_x", "ac_org_y", "ac_width", "ac_height", "ac_n_buckets", "ac_range", "ac_n_bytes",
+    "cn_org_x", "cn_org_y", "cn_width", "cn_height", "cn_n_bytes",
+});
+// clang-format on
 
 std::size_t HeaderSize(int format) { return format == longFormat ? Classic::classicImageSize : shortHeaderSize; }
 
@@ -24,6 +34,7 @@ bool IsZero(const AttributeValue& value) { return ValueAs<double>(value) == 0.0 
 
 LegacyDatDataAttributes::LegacyDatDataAttributes(const Access& access)
     : ClassicAttributes(access, Tables(), shortHeaderSize) {
+    FixOnceInFile(blockFields);
     PutFormat(1);
 }
 
@@ -68,6 +79,9 @@ void LegacyDatDataAttributes::PrepareHeaderForSave() {
 }
 
 void LegacyDatDataAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
+    // The magic number gives the header's size, and so where the blocks begin.
+    if (field.offset == 0 && IsHeaderInFile() && ValueAs<std::uint32_t>(value) != Get<std::uint32_t>("magic_number"))
+        throw Failure(StatusCode::HeaderFormatFrozen);
     if (field.offset < shortHeaderSize || IsZero(value) || Image().Bytes().size() > shortHeaderSize) return;
     if (IsHeaderInFile()) throw Failure(StatusCode::HeaderFormatFrozen);
     PutFormat(longFormat);

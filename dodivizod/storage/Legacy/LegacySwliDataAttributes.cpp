@@ -16,6 +16,18 @@ constexpr std::array<std::size_t, newestVersion> headerSizes = {1024, 1004, 2000
 constexpr std::array items = {names::frameBuffer, names::peakFrame, names::contrast, names::mask,
                               names::dispersionRegionMap};
 
+/// What the reads of the blocks take their place, shape and values from, in any version: each has some of them.
+// clang-format off
+constexpr auto blockFields = std::to_array<std::string_view>({
+    "window_x", "window_y", "window_width", "window_height",
+    "pxfbuf_offs", "pxfbuf_size", "pxfbuf_qsize", "pxfbuf_elem_size", "pxfbuf_elem_res",
+    "pxfbuf_org_x", "pxfbuf_org_y", "pxfbuf_width", "pxfbuf_height",
+    "pfnc_offs", "pfnc_size", "pfnc_org_x", "pfnc_org_y", "pfnc_width", "pfnc_height",
+    "pfn_offs", "pfn_size", "contrast_offs", "contrast_size",
+    "mask_offs", "mask_size", "mask_bits", "disp_rgn_map_offs", "disp_rgn_map_size",
+});
+// clang-format on
+
 const HeaderTables& Tables(int version) {
     const auto make = [](int of) { return HeaderTables{MakeSwliHeaderMap(of), MakeSwliDisplayNameMap(of)}; };
     static const std::array tables = {make(1), make(2), make(3), make(4)};
@@ -28,6 +40,7 @@ using Header = LegacySwliDataAttributes;
 
 Header::LegacySwliDataAttributes(const Access& access)
     : InstrumentAttributes(access, Tables(newestVersion), std::ranges::max(headerSizes)), version_(newestVersion) {
+    FixOnceInFile(blockFields);
     Put("magic_number", swliMagic.Of(version_));
     Put("hdr_format", version_);
     Put("hdr_size", HeaderSize());

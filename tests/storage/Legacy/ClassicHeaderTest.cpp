@@ -54,12 +54,17 @@ TEST_F(ClassicHeader, IsRewrittenInPlaceAndKeepsItsFormat) {
     EXPECT_EQ(ReadBytes(path), expected.replace(562, 8, "123456\0\0"s).replace(220, 4, "\0\0\1\2"s));
 }
 
-TEST_F(ClassicHeader, AMagicNumberThatWouldGrowTheHeaderIsNotSaved) {
+TEST_F(ClassicHeader, AStoredHeaderKeepsItsMagicNumber) {
     const Path path = CopyOfSample("classic-1.bin");
     const auto existing = Open("Legacy", path, DataFiler::ReadWrite);
-    MeasurementOf(*existing).GetAttributes()->SetAttribute("magic_number", 0x881B0371);
-    existing->Close();
-    EXPECT_TRUE(Failed(*existing, StatusCode::HeaderFormatFrozen));
+    DataAttributes& header = *MeasurementOf(*existing).GetAttributes();
+    for (const int magic : {0x881B0371, 0x881B0370}) {
+        header.SetAttribute("magic_number", magic);
+        EXPECT_TRUE(Failed(header, StatusCode::HeaderFormatFrozen));
+    }
+    header.SetAttribute("magic_number", 0x881B036F);
+    EXPECT_TRUE(Succeeded(header));
+    Close(*existing);
     EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("classic-1.bin")));
 }
 
