@@ -155,5 +155,31 @@ TEST_F(CodeVRead, AStoredHeaderCannotBeChanged) {
     ExpectStoredHeaderTakesNoChange({"CodeV", "codev.txt", "sizeX", "sizeY", "Title"});
 }
 
+TEST_F(CodeVRead, TheNoDataCountOfAStoredGridCannotChange) {
+    const Path path = CopyOfSample("codev.txt");
+    const auto filer = Open("CodeV", path, DataFiler::ReadWrite);
+    MeasurementElement& element = MeasurementOf(*filer);
+    DoubleMatrix2D stored;
+    element.ReadSurface(stored, nullptr);
+    // The first count of the grid, which would then read as a point without data.
+    element.GetAttributes()->SetAttribute("noData", -500);
+    EXPECT_TRUE(Failed(*element.GetAttributes(), StatusCode::NotSupported, "Cannot modify an existsing file"));
+    PropertyBag bag;
+    element.GetAttributes()->GetAttribute("", bag, false, true);
+    bag.SetValue("noData", -500);
+    element.GetAttributes()->SetAttribute("", bag);
+    EXPECT_TRUE(Succeeded(*element.GetAttributes()));
+    DoubleMatrix2D again;
+    element.ReadSurface(again, nullptr);
+    EXPECT_TRUE(SameValues(again, stored));
+    Close(*filer);
+    EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("codev.txt")));
+
+    const auto other = Open("CodeV", Scratch(), DataFiler::Create);
+    DataAttributes& header = *NewMeasurement(*other).GetAttributes();
+    header.SetAttribute("noData", -500);
+    EXPECT_EQ(header.GetAttribute("noData", 0), -500);
+}
+
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests
