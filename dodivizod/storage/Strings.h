@@ -36,7 +36,20 @@ constexpr bool StartsHexadecimalDigits(std::string_view text) {
            std::string_view(".0123456789abcdefABCDEF").find(text[1]) != std::string_view::npos;
 }
 
-/// Takes a number, with any white space and sign before it, off the front of `text`. Nothing, and
+/// Every reader of a number in a file reads it through this: `std::from_chars`, except that a text which gives no
+/// finite number ("inf", "nan", or one that overflows `T`) is no number. No file holds such a value, and passing one
+/// on would turn damage into a point at infinity or without data.
+template <class T, class... Format>
+[[gnu::always_inline]] inline std::from_chars_result ParseFiniteNumber(const char* first, const char* last, T& value,
+                                                                       Format... format) {
+    std::from_chars_result parsed = std::from_chars(first, last, value, format...);
+    if constexpr (std::is_floating_point_v<T>) {
+        if (parsed.ec == std::errc() && !std::isfinite(value)) parsed = {first, std::errc::invalid_argument};
+    }
+    return parsed;
+}
+
+/// Takes a finite number, with any white space and sign before it, off the front of `text`. Nothing, and
 /// `text` unchanged, when there is none or it does not fit `T`. No locale has a say.
 template <class T>
 std::optional<T> ConsumeNumber(std::string_view& text) {
@@ -44,20 +57,31 @@ std::optional<T> ConsumeNumber(std::string_view& text) {
     if (rest.starts_with('+') && !rest.starts_with("+-")) rest.remove_prefix(1);
     T value{};
     const char* const last = rest.data() + rest.size();
-    std::from_chars_result parsed = std::from_chars(rest.data(), last, value);
+    std::from_chars_result parsed = ParseFiniteNumber(rest.data(), last, value);
     if (parsed.ec != std::errc()) return std::nullopt;
     if constexpr (std::is_floating_point_v<T>) {
         // The zero of a hexadecimal number's "0x" has been read, with the number's sign.
         const std::string_view read(rest.data(), parsed.ptr);
         if ((read == "0" || read == "-0") && StartsHexadecimalDigits({parsed.ptr, last})) {
             T magnitude{};
-            const auto hexadecimal = std::from_chars(parsed.ptr + 1, last, magnitude, std::chars_format::hex);
+            const auto hexadecimal = ParseFiniteNumber(parsed.ptr + 1, last, magnitude, std::chars_format::hex);
             if (hexadecimal.ec == std::errc()) parsed = hexadecimal;
             value = std::copysign(magnitude, value);
         }
     }
     text = {parsed.ptr, last};
     return value;
+}
+
+/// The number that a header's word is, as a whole: nothing when anything but white space follows it, so that "3e5" or
+/// "2." is no integer and "1.5x" no real.
+template <class T>
+std::optional<T> ConsumeWholeNumber(std::string_view& text) {
+    std::string_view rest = text;
+    const std::optional<T> number = ConsumeNumber<T>(rest);
+    if (!number || (!rest.empty() && !IsSpace(rest.front()))) return std::nullopt;
+    text = rest;
+    return number;
 }
 
 /// The number that `text` begins with, whatever follows it.

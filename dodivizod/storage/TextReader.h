@@ -59,8 +59,8 @@ public:
     /// The next word, or its first `longestLine` characters; empty at the end of the file.
     std::string ReadWord();
 
-    /// Takes the next word when it is a number that fits `T`; otherwise only the white space before it. Like `scanf`,
-    /// it lets the sign of one integer end the one before.
+    /// Takes the next word when it is a finite number that fits `T`; otherwise only the white space before it. Like
+    /// `scanf`, it lets the sign of one integer end the one before.
     template <class T>
     std::optional<T> TryReadNumber() {
         T number{};
@@ -83,7 +83,7 @@ private:
         const char* first = pending_.data();
         const char* const last = first + pending_.size();
         while (first != last && IsSpace(*first)) ++first;
-        const auto [end, error] = std::from_chars(first, last, number);
+        const auto [end, error] = ParseFiniteNumber(first, last, number);
         if (error != std::errc() || end == last || !IsSpace(*end)) return false;
         pending_ = {end, last};
         return true;

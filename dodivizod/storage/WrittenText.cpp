@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 
 #include "dodivizod/storage/Strings.h"
 
@@ -19,6 +20,8 @@ std::string FormatGeneral(double value, int precision) { return Format(value, st
 
 std::string FormatFixed(double value, int decimals) { return Format(value, std::chars_format::fixed, decimals); }
 
-double AsReadBack(std::string_view text) { return ParseLeadingNumber<double>(text).value_or(0.0); }
+double AsReadBack(std::string_view text) {
+    return ParseLeadingNumber<double>(text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -17,7 +17,7 @@ inline constexpr std::size_t longestNumber = 400;
 std::string FormatGeneral(double value, int precision = 6);
 std::string FormatFixed(double value, int decimals);
 /// What a reader will make of a number that a header prints as `text`. Values are scaled by that, so that the
-/// rounding in the header does not reach them.
+/// rounding in the header does not reach them. NaN for a text that a reader refuses, such as "inf".
 double AsReadBack(std::string_view text);
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -1,9 +1,12 @@
+#include <cmath>
+
 #include "dodivizod/storage/AttributeValue.h"
 #include "dodivizod/storage/Failure.h"
 #include "dodivizod/storage/Strings.h"
 #include "dodivizod/storage/TimeStamp.h"
 #include "dodivizod/storage/UnitConverterRecord.h"
 #include "dodivizod/storage/UnitMatching.h"
+#include "dodivizod/storage/WrittenText.h"
 #include "tests/support/Samples.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -30,6 +33,17 @@ TEST_F(Helpers, ALeadingNumberMayHaveBlanksASignAndATail) {
     EXPECT_EQ(ParseLeadingNumber<double>("-1.5e3 um"), -1500.0);
     for (const char* text : {"", "+", "+-1", "  x12", "99999999999"})
         EXPECT_FALSE(ParseLeadingNumber<int>(text)) << text;
+    // No text gives a number that is not finite.
+    for (const char* text : {"inf", "-INFINITY", "+inf", "nan", "-nan(1)", "1e999"}) {
+        EXPECT_FALSE(ParseLeadingNumber<double>(text)) << text;
+        EXPECT_TRUE(std::isnan(AsReadBack(text))) << text;
+    }
+    EXPECT_FALSE(ParseLeadingNumber<float>("1e39"));
+    std::string_view word = "3e5 rest";
+    EXPECT_FALSE(ConsumeWholeNumber<int>(word));
+    EXPECT_EQ(word, "3e5 rest");
+    EXPECT_EQ(ConsumeWholeNumber<double>(word), 3e5);
+    EXPECT_EQ(word, " rest");
 }
 
 TEST_F(Helpers, DaylightSavingFollowsTheRuleOfItsYear) {

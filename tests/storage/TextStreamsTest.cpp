@@ -82,7 +82,7 @@ TEST_F(TextStreams, NumbersReadAsScanfReadsThem) {
             EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<std::int64_t>(), expected) << word;
         }
         for (const std::string word : {"-0", "+.5", "5.", "1E+3", "-0.000000003500000", "0.1234567890123456789012",
-                                       "9007199254740993", "1.7976931348623157e308", "5e-324", "-0x1.8p1", "-INF"}) {
+                                       "9007199254740993", "1.7976931348623157e308", "5e-324", "-0x1.8p1"}) {
             double expected = 0;
             ASSERT_EQ(std::sscanf(word.c_str(), "%lf", &expected), 1);
             EXPECT_EQ(Print("%a", ReaderOf(word + tail).ReadNumber<double>()), Print("%a", expected)) << word;
@@ -96,12 +96,19 @@ TEST_F(TextStreams, NumbersReadAsScanfReadsThem) {
         EXPECT_EQ(ReaderOf("-1" + tail).TryReadNumber<std::uint16_t>(), std::nullopt);
         for (const char* word : {".", "-", "1,5", "1.5.2", "1e", "1e999", "0x", "0x-1", "0xinf", "1.5*"})
             EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<double>(), std::nullopt) << word;
+        // Unlike scanf, it takes no text that gives no finite number.
+        for (const char* word : {"inf", "-INF", "+Infinity", "nan", "-nan", "NaN(1)", "-1e400", "0x1p1024"}) {
+            EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<double>(), std::nullopt) << word;
+            EXPECT_EQ(CodeOf([&] { ReaderOf(word + tail).ReadNumber<double>(); }), StatusCode::ReadFailed) << word;
+            EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<float>(), std::nullopt) << word;
+        }
+        EXPECT_EQ(ReaderOf("1e39" + tail).TryReadNumber<float>(), std::nullopt);
     }
 }
 
 TEST_F(TextStreams, NumbersAreWrittenAsPrintfWritesThemAndReadBack) {
     std::vector<double> reals = {0.0,    -0.0,  0.5,     2.5,    999999.5, 1e-5,
-                                 -4e-16, 5e-16, 0x1p-16, 5e-324, -1.7e308, INFINITY};
+                                 -4e-16, 5e-16, 0x1p-16, 5e-324, -1.7e308, 1.7e308};
     std::vector<std::int64_t> integers = {0, -1, 9999999, -9999999, 10000000, 99999999, INT64_MAX, INT64_MIN};
     integers.resize(reals.size());
     // Enough to fill both buffers several times.

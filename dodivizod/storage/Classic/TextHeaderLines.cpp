@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "dodivizod/storage/Classic/ClassicFields.h"
@@ -56,7 +57,13 @@ std::string FormatField(const Header& header, std::string_view name) {
     const HeaderFieldInfo& field = *DatHeaderMap().Find(name);
     switch (field.type) {
         case AttributeType::String: return Quoted(header.Get<std::string>(name), field.length - 1);
-        case AttributeType::Float: return FormatGeneral(header.Get<double>(name));
+        case AttributeType::Float: {
+            // A reader refuses the text of any other.
+            const auto number = header.Get<double>(name);
+            if (!std::isfinite(number))
+                throw Failure(StatusCode::WriteFailed, std::string(name) + " is " + FormatGeneral(number));
+            return FormatGeneral(number);
+        }
         case AttributeType::Int32: return std::to_string(header.Get<std::int32_t>(name));
         default: return std::to_string(header.Get<std::int16_t>(name));  // With a sign, even for `ac_range`.
     }
@@ -72,15 +79,16 @@ AttributeValue ConsumeQuoted(std::string_view& line, std::size_t width) {
     return size <= rest.size() ? std::string(TrimWhitespace(rest.substr(0, size))) : AttributeValue();
 }
 
+/// A field keeps a float, and one that the float cannot hold is as damaged as "inf".
 AttributeValue ConsumeFloat(std::string_view& line) {
-    const std::optional<double> number = ConsumeNumber<double>(line);
-    return number ? static_cast<float>(*number) : AttributeValue();
+    const std::optional<double> number = ConsumeWholeNumber<double>(line);
+    return number && std::isfinite(static_cast<float>(*number)) ? static_cast<float>(*number) : AttributeValue();
 }
 
 /// The bits of a `T`, written with or without a sign.
 template <class T>
 AttributeValue ConsumeInteger(std::string_view& line) {
-    const std::optional<std::int64_t> number = ConsumeNumber<std::int64_t>(line);
+    const std::optional<std::int64_t> number = ConsumeWholeNumber<std::int64_t>(line);
     const bool fits = number && *number >= std::numeric_limits<T>::min() &&
                       *number <= std::numeric_limits<std::make_unsigned_t<T>>::max();
     return fits ? static_cast<T>(*number) : AttributeValue();

@@ -29,6 +29,7 @@ FieldTable MakeTextHeaderMap(const TextFormat& format);
 
 /// Reads a whole header. Fails with `ShortRead` at the end of the file and with `InvalidContent` for a wrong line.
 void ReadHeaderLines(TextReader& reader, std::span<const TextFormat> versions, FixedHeaderDataAttributes& header);
+/// Fails with `WriteFailed` for a float field that is not finite, which a reader would refuse.
 std::string FormatHeaderLines(const TextFormat& format, const FixedHeaderDataAttributes& header);
 
 }  // namespace Vosk::Dodivizod::Storage::Classic

@@ -19,8 +19,8 @@ constexpr std::array typeTokens = {"WFR", "SUR", "FIL"};
 
 template <class T>
 bool ConsumeArgument(std::string_view& line, T& target) {
-    const std::optional<T> number = ConsumeNumber<T>(line);
-    if (!number || !std::isfinite(*number)) return false;
+    const std::optional<T> number = ConsumeWholeNumber<T>(line);
+    if (!number) return false;
     target = *number;
     return true;
 }

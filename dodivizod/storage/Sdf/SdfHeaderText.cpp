@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "dodivizod/storage/Sdf/SdfDataAttributes.h"
 #include "dodivizod/storage/Sdf/SdfDate.h"
@@ -51,15 +52,15 @@ AttributeValue OrAbsent(const std::optional<T>& value) {
 /// Absence unless the line has the entry's key and a value of its kind.
 AttributeValue ParseEntry(const Entry& entry, std::string_view line) {
     if (!EqualsIgnoringCase(ConsumeWord(line), entry.key) || ConsumeWord(line, 1) != "=") return {};
-    const std::string_view text = ConsumeWord(line);
+    std::string_view text = ConsumeWord(line);
     switch (entry.kind) {
         case Kind::Name:
             return text.empty() || text.size() > longestManufacturer ? AttributeValue() : std::string(text);
         case Kind::Date: return OrAbsent(ParseSdfDate(text));
-        case Kind::Real: return OrAbsent(ParseLeadingNumber<double>(text));
+        case Kind::Real: return OrAbsent(ConsumeWholeNumber<double>(text));
         default: break;
     }
-    const std::optional<std::int32_t> number = ParseLeadingNumber<std::int32_t>(text);
+    const std::optional<std::int32_t> number = ConsumeWholeNumber<std::int32_t>(text);
     return number && entry.kind == Kind::Flag ? std::int32_t{*number != 0 ? 1 : 0} : OrAbsent(number);
 }
 
@@ -72,7 +73,10 @@ std::optional<std::string> FormatValue(const Entry& entry, const SdfDataAttribut
             return name.empty() || std::ranges::any_of(name, IsSpace) ? std::nullopt : std::optional(std::move(name));
         }
         case Kind::Date: return FormatSdfDate(header.Get<TimeStampRecord>(entry.field));
-        case Kind::Real: return FormatGeneral(header.Get<double>(entry.field));
+        case Kind::Real: {
+            const auto number = header.Get<double>(entry.field);
+            return std::isfinite(number) ? std::optional(FormatGeneral(number)) : std::nullopt;
+        }
         default: return std::to_string(header.Get<std::int32_t>(entry.field));
     }
 }

@@ -126,13 +126,25 @@ TEST_P(TextHeader, ASerialNumberReadsBackAsItWasSet) {
     EXPECT_EQ(MeasurementOf(*Open(Name(), Scratch())).GetAttributes()->GetAttribute("attr.sys_serial", 0), 4464);
 }
 
-TEST_P(TextHeader, AnyFloatReadsBack) {
+TEST_P(TextHeader, AnyFiniteFloatReadsBackAndNoOtherIsWritten) {
     using Limits = std::numeric_limits<float>;
-    for (const float value : {Limits::max(), Limits::denorm_min(), -Limits::infinity(), Limits::quiet_NaN()}) {
+    for (const float value : {Limits::max(), -Limits::max(), Limits::denorm_min()}) {
         Written([&](DataAttributes& attributes) { attributes.SetAttribute("attr.part_thickness", value); });
         const auto filer = Open(Name(), Scratch());
         EXPECT_THAT(MeasurementOf(*filer).GetAttributes()->GetAttribute("attr.part_thickness", 0.0F),
-                    testing::NanSensitiveFloatNear(value, std::isfinite(value) ? value * 1e-5F : 0.0F));
+                    testing::FloatNear(value, std::abs(value) * 1e-5F));
+    }
+    // A reader would refuse the file.
+    const DoubleMatrix2D surface = SampleSurface();
+    for (const float value : {-Limits::infinity(), Limits::quiet_NaN()}) {
+        std::filesystem::remove(Scratch());
+        const auto filer = Open(Name(), Scratch(), DataFiler::Create);
+        MeasurementElement& element = NewMeasurement(*filer);
+        element.GetAttributes()->SetAttribute("attr.part_thickness", value);
+        element.WriteMeasurement(&surface, noIntensity, nullptr);
+        EXPECT_TRUE(Failed(element, StatusCode::WriteFailed, "attr.part_thickness is "));
+        filer->Close();
+        EXPECT_EQ(ReadBytes(Scratch()), "");
     }
 }
 
@@ -146,6 +158,21 @@ TEST_P(TextHeader, AWrongLineFailsTheOpen) {
         {"3207.25", "3207,25", StatusCode::InvalidContent},
         {"27258", "65536", StatusCode::InvalidContent},
         {"\n5 3 7 6\r", "\n5 3 -7 6\r", StatusCode::InvalidContent},
+        // Each number is its whole word, and a finite one that its field can hold.
+        {"\n5 3 7 6\r", "\n5 3 7 1e1\r", StatusCode::InvalidContent},
+        {"\n5 3 7 6\r", "\n5 3 7 3e5\r", StatusCode::InvalidContent},
+        {"\n5 3 7 6\r", "\n5 3 7 2.\r", StatusCode::InvalidContent},
+        {"\n5 3 7 6\r", "\n5 3 7. 6\r", StatusCode::InvalidContent},
+        {"27258", "27258x", StatusCode::InvalidContent},
+        {" 285803639", " 285803639.5", StatusCode::InvalidContent},
+        {"4735", "4735e0", StatusCode::InvalidContent},
+        {"3207.25", "3207.25x", StatusCode::InvalidContent},
+        {"3207.25", "inf", StatusCode::InvalidContent},
+        {"3207.25", "-INFINITY", StatusCode::InvalidContent},
+        {"3207.25", "nan", StatusCode::InvalidContent},
+        {"3207.25", "1e999", StatusCode::InvalidContent},
+        {"3207.25", "1e39", StatusCode::InvalidContent},
+        {"2506.25", "2506.25e", StatusCode::InvalidContent},
         {"\"rbvtepnaysi\"", "rbvtepnaysi", StatusCode::InvalidContent},
         {"\"rbvtepnaysi\"", "\"rbv", StatusCode::InvalidContent},
         {"2506.25", "2506.25" + std::string(100'000, ' '), StatusCode::InvalidContent},

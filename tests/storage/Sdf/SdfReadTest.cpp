@@ -73,6 +73,17 @@ TEST_F(SdfRead, AFaultyHeaderLineIsNamedAndLeavesTheElementUnreadable) {
         {"NumProfiles = 6", "NumProfiles = 4294967302", "Failed to read NumProfiles header entry"},
         {"Xscale", "Yscale", "Failed to read Xscale header entry"},
         {"1e-09", "x", "Failed to read Zscale header entry"},
+        // A number is its whole word, and finite.
+        {"1e-09", "1e-09m", "Failed to read Zscale header entry"},
+        {"1e-09", "nan", "Failed to read Zscale header entry"},
+        {"1e-09", "inf", "Failed to read Zscale header entry"},
+        {"1.5e-06", "-Infinity", "Failed to read Xscale header entry"},
+        {"2.5e-06", "1e999", "Failed to read Yscale header entry"},
+        {"Zresolution = -1", "Zresolution = NAN", "Failed to read Zresolution header entry"},
+        {"NumPoints = 7", "NumPoints = 7.", "Failed to read NumPoints header entry"},
+        {"NumProfiles = 6", "NumProfiles = 6e0", "Failed to read NumProfiles header entry"},
+        {"DataType = 7", "DataType = 7x", "Failed to read DataType header entry"},
+        {"Compression = 0", "Compression = 0.5", "Failed to read Compression header entry"},
         {"CheckType = 0", "CheckType = no", "Failed to read CheckType header entry"},
         {"*", "**", "Failed to read header/data delimiter"},
         {"NumPoints = 7", "NumPoints = 0", "NumPoints or NumProfiles size is less than or equal to zero"},
@@ -120,9 +131,13 @@ TEST_F(SdfRead, TheValuesMustBeNumbersAndEndAtTheDelimiter) {
         {"534.75\n*\n", "", 33},
         {"57.875", "57,875", 35, "no valid number"},
         {"57.875", "1e999", 35, "no valid number"},
+        {"57.875", "-inf", 35, "no valid number"},
+        {"57.875", "INF", 35, "no valid number"},
+        {"57.875", "nan", 35, "no valid number"},
+        {"-62.5", "-0x1p1024", 35, "no valid number"},
+        {"534.75\n*\n", "534.75 inf\n*\n", 35, "There was more data than expected"},
         {"NumPoints = 7", "NumPoints = 2000000000", 33, "The header claims"},
         {"1e-09", "0", 20, "The Z scale is 0"},
-        {"1e-09", "nan", 20, "The Z scale is nan"},
     };
     for (const auto& [from, to, code, message] : cases) {
         const auto filer = Open("SDF", Edited({{from, to}}));
@@ -131,6 +146,16 @@ TEST_F(SdfRead, TheValuesMustBeNumbersAndEndAtTheDelimiter) {
         element.ReadSurface(surface, nullptr);
         EXPECT_TRUE(Failed(element, code, message)) << to;
     }
+}
+
+TEST_F(SdfRead, AnInfiniteHeightFailsTheReadmesExample) {
+    // As the README's example reads it: in nanometres, for the peak to valley.
+    const auto filer = Open("SDF", Edited({{"57.875", "-inf"}}));
+    MeasurementElement& element = MeasurementOf(*filer);
+    DoubleMatrix2D surface;
+    surface.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(Unit::NanoMeters));
+    element.ReadSurface(surface, nullptr);
+    EXPECT_TRUE(Failed(element, StatusCode::ReadFailed, "no valid number"));
 }
 
 TEST_F(SdfRead, OnlyAnAxisOfOnePointNeedsNoSpacing) {

@@ -147,6 +147,8 @@ TEST_F(SdfWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
         expectRefusal(Write(TwoPoints(), {{"version", version}}), 39, "Failed to write Version header entry");
     for (const std::int64_t time : {std::int64_t{300000000000}, std::int64_t{-70000000000}, INT64_MAX})
         expectRefusal(Write(TwoPoints(), {{"modDate", TimeStampRecord{time}}}), 39, "Failed to write ModDate");
+    for (const double resolution : {INFINITY, NAN})
+        expectRefusal(Write(TwoPoints(), {{"zResolution", resolution}}), 39, "Failed to write Zresolution");
 
     expectRefusal(Write(SampleSurface()), 39, "SDF data files do not support No Data values");
     expectRefusal(Write(TwoPoints(0, NAN)), 39, "SDF data files do not support No Data values");
