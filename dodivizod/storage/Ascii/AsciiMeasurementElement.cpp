@@ -1,5 +1,7 @@
 #include "dodivizod/storage/Ascii/AsciiMeasurementElement.h"
 
+#include <algorithm>
+
 namespace Vosk::Dodivizod::Storage::Ascii {
 namespace {
 
@@ -42,22 +44,36 @@ private:
     int valuesInLine_ = 0;
 };
 
+/// The header gives the count of a block's values, so a value behind them is as much damage as a missing one: it
+/// would mean that the window or the frames are not what the header says.
+template <class Target>
+void RequireBlockEnd(TextReader& rest, const ItemRead<Target>& read) {
+    if (rest.SkipWhitespace() && rest.Position() < read.info.dataPosition + read.info.fileDataSize)
+        throw Failure(StatusCode::ReadFailed, "There was more data than expected");
+}
+
 }  // namespace
 
 void AsciiMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
-    read.FromText<std::int32_t>(HeightRule(read));
+    TextReader rest = read.FromText<std::int32_t>(HeightRule(read));
+    RequireBlockEnd(rest, read);
 }
 
 void AsciiMeasurementElement::ReadDataWindow(const ItemRead<IntMatrix2D>& read) const {
-    read.FromText<std::uint16_t>(
+    TextReader rest = read.FromText<std::uint16_t>(
         ScaleBelowLimit<std::uint16_t, std::int32_t>{noIntensity, read.scale, read.target.NoData()});
+    // The intensity is the first of the block's frames; the others are passed over.
+    const int frames = std::max(Header().Get<int>("ac_n_buckets"), 1);
+    TextValues<std::uint16_t>(rest).SkipValues((frames - 1) * read.info.dataWindow.CellCount());
+    RequireBlockEnd(rest, read);
 }
 
 void AsciiMeasurementElement::ReadDataWindow(const ItemRead<FrameBuffer>& read) const {
     // A value that the target's pixel cannot hold is saturated too, so that it does not wrap to a dark one.
     const double firstTooLarge = (1 << 8 * read.target.GetBytesPerPixel()) / read.scale;
-    read.FromText<std::uint16_t>(
+    TextReader rest = read.FromText<std::uint16_t>(
         RaisePixel(read, static_cast<std::uint16_t>(std::min<double>(firstTooLarge, noIntensity))));
+    RequireBlockEnd(rest, read);
 }
 
 void AsciiMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStream& out) {

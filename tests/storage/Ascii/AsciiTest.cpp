@@ -183,6 +183,13 @@ TEST_F(Ascii, ADamagedBlockFailsItsRead) {
         {"-537", "2147483648", 0, StatusCode::ReadFailed, 0},
         {"2480 2496", "2480 65536", 0, 0, StatusCode::ReadFailed},
         {"2480 2496", "2480", 0, 0, StatusCode::ReadFailed},
+        // A block holds what the header says, and no more.
+        {"2480 2496", "2480 2496 7", 0, 0, StatusCode::ReadFailed},
+        {"4315 4278", "4315 4278 4241", 0, StatusCode::ReadFailed, 0},
+        {"\n5 3 7 6\r", "\n5 3 7 5\r", 0, StatusCode::ReadFailed, 0},
+        {"5 3 7 6 3 4095", "5 3 7 6 2 4095", 0, 0, StatusCode::ReadFailed},
+        {"2496 \r\n#\r\n", "2496 \t\r\n \r\n#\r\n", 0, 0, 0},
+        {"4278 \r\n", "4278 \r\n\f\r\n", 0, 0, 0},
         {"5 3 7 6 3 4095\r\n5 3 7 6", "5 3 32767 32767 32767 4095\r\n5 3 32767 32767", 0, StatusCode::ShortRead,
          StatusCode::ShortRead},
     };
@@ -199,6 +206,10 @@ TEST_F(Ascii, ADamagedBlockFailsItsRead) {
         EXPECT_TRUE(Failed(element, damage.surface));
         FrameBuffer frames;
         element.ReadFrameBuffer(frames, nullptr);
+        EXPECT_TRUE(Failed(element, damage.frames));
+        // The intensity is the first frame, and the others are passed over.
+        IntMatrix2D intensity;
+        element.ReadIntensity(intensity, nullptr);
         EXPECT_TRUE(Failed(element, damage.frames));
     }
 }
