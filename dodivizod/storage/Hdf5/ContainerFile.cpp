@@ -61,6 +61,7 @@ ContainerFile::ContainerFile(const std::string& path, StagedFile::Mode mode, con
     }
     heap_.emplace(*file_, *bytes_);
     types_.emplace();
+    readable_.emplace();
     // The file can be used without them.
     if (mode != StagedFile::Mode::Create) Attempt([&] { LoadCommittedTypes(); });
 }
@@ -83,6 +84,10 @@ void ContainerFile::OpenFile(const std::string& path, StagedFile::Mode mode) {
         file_ = Handle(Call(failed, H5Fopen, path.c_str(), flags, access));
     }
     RequireIntact();
+}
+
+void ContainerFile::RequireReadable(hid_t memoryType, hid_t storedType) {
+    RequireExpectedType(readable_->Find(memoryType, storedType, [&] { return CanHold(memoryType, storedType); }));
 }
 
 void ContainerFile::LoadCommittedTypes() {
@@ -130,6 +135,7 @@ DataSet ContainerFile::CreateDataSet(const std::string& path, const DataSetLayou
 }
 
 void ContainerFile::Close(bool keepChanges) {
+    readable_.reset();
     types_.reset();
     heap_.reset();
     FirstFailure outcome;

@@ -10,6 +10,7 @@
 #include "dodivizod/storage/Hdf5/DataSet.h"
 #include "dodivizod/storage/Hdf5/FileDriver.h"
 #include "dodivizod/storage/Hdf5/HeapCheck.h"
+#include "dodivizod/storage/Hdf5/TypeChecks.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
@@ -24,6 +25,8 @@ public:
 
     const Hdf5DataTypes& Types() const { return *types_; }
     HeapCheck& Heap() { return *heap_; }
+    /// Fails with `ReadFailed` unless `memoryType` can hold every value of `storedType`.
+    void RequireReadable(hid_t memoryType, hid_t storedType);
     std::uint64_t Size() const { return bytes_->Size(); }
     /// Until the disk fails; nothing reaches it after that.
     bool IsIntact() const { return bytes_->IsIntact(); }
@@ -59,6 +62,7 @@ private:
     Handle file_;
     std::optional<HeapCheck> heap_;
     std::optional<Hdf5DataTypes> types_;  // After the file, which cannot be closed while one of its types is open.
+    std::optional<TypeMemo<bool>> readable_;
     /// By the group's path as it is stored. Without it, each new element would go through the groups of all others.
     std::map<std::string, NameIndex> nameIndexes_;
 };

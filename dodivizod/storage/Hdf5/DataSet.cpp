@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "dodivizod/storage/Hdf5/ContainerFile.h"
-#include "dodivizod/storage/Hdf5/TypeChecks.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
@@ -27,18 +26,19 @@ Handle Select(const Shape& shape, const DataSet::Box& box, StatusCode onFailure)
     return space;
 }
 
-/// Records are converted in two buffers, which the library would make a mebibyte each however few there are.
+/// Records are converted in two buffers, which the library would make a mebibyte each however few there are. For
+/// other values the library's default list serves, and no list is made.
 Handle MakeTransferList(hid_t storedType, std::uint64_t valueCount, StatusCode onFailure) {
-    Handle list(Call(onFailure, H5Pcreate, H5P_DATASET_XFER));
     constexpr std::uint64_t manyRecords = 8192;
-    if (valueCount < manyRecords && Call(onFailure, H5Tget_class, storedType) == H5T_COMPOUND) {
-        // In the file a text takes twice the room of its pointer.
-        const std::size_t recordSize = 2 * Call(onFailure, H5Tget_size, storedType);
-        Call(onFailure, H5Pset_buffer, *list, std::min<std::size_t>(valueCount * recordSize, 1 << 20), nullptr,
-             nullptr);
-    }
+    if (valueCount >= manyRecords || Call(onFailure, H5Tget_class, storedType) != H5T_COMPOUND) return {};
+    Handle list(Call(onFailure, H5Pcreate, H5P_DATASET_XFER));
+    // In the file a text takes twice the room of its pointer.
+    const std::size_t recordSize = 2 * Call(onFailure, H5Tget_size, storedType);
+    Call(onFailure, H5Pset_buffer, *list, std::min<std::size_t>(valueCount * recordSize, 1 << 20), nullptr, nullptr);
     return list;
 }
+
+hid_t OrDefault(const Handle& list) { return list ? *list : H5P_DEFAULT; }
 
 bool IsEmpty(const Shape& shape) { return std::ranges::count(shape, 0) > 0; }
 
@@ -94,7 +94,7 @@ int DataSet::Extent(std::size_t axis) const {
     return static_cast<int>(extent);
 }
 
-void DataSet::RequireReadableAs(hid_t memoryType) const { RequireExpectedType(CanHold(memoryType, *type_)); }
+void DataSet::RequireReadableAs(hid_t memoryType) const { file_.RequireReadable(memoryType, *type_); }
 
 void DataSet::Read(hid_t memoryType, const Box& box, const Shape& arrayShape, const Shape& arrayStart,
                    void* array) const {
@@ -102,7 +102,7 @@ void DataSet::Read(hid_t memoryType, const Box& box, const Shape& arrayShape, co
     const Handle source = Select(extents_, box, readFailed);
     const Handle target = Select(arrayShape, {arrayStart, box.size}, readFailed);
     const Handle transfer = MakeTransferList(*type_, valueCount_, readFailed);
-    Call(readFailed, H5Dread, *dataSet_, memoryType, *target, *source, *transfer, array);
+    Call(readFailed, H5Dread, *dataSet_, memoryType, *target, *source, OrDefault(transfer), array);
 }
 
 void DataSet::Read(hid_t memoryType, const Box& box, void* array) const {
@@ -152,7 +152,7 @@ void DataSet::WriteSlices(hid_t memoryType, hsize_t first, hsize_t count, const 
         const Box box = Slices(first + done, std::min(length, count - done));
         const Handle source = MakeDataSpace(box.size, writeFailed);
         const Handle target = Select(extents_, box, writeFailed);
-        Call(writeFailed, H5Dwrite, *dataSet_, memoryType, *source, *target, *transfer,
+        Call(writeFailed, H5Dwrite, *dataSet_, memoryType, *source, *target, OrDefault(transfer),
              static_cast<const std::byte*>(values) + done * sliceBytes);
         file_.RequireIntact();
     }

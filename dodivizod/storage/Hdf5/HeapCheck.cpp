@@ -27,6 +27,13 @@ herr_t KeepReference(hid_t source, hid_t target, H5T_cdata_t* conversion, std::s
     return tag && std::string_view(tag.get()) == referenceTag && H5Tget_size(source) == H5Tget_size(target) ? 0 : -1;
 }
 
+/// Whether a value of the type holds references at all. To the library's interface, a variable-length string is of
+/// the string class.
+bool HoldsReferences(hid_t memoryType) {
+    return Call(failed, H5Tdetect_class, memoryType, H5T_VLEN) > 0 ||
+           Call(failed, H5Tdetect_class, memoryType, H5T_STRING) > 0;
+}
+
 HeapCollections::Encoding EncodingOf(hid_t file) {
     const Handle list(Call(failed, H5Fget_create_plist, file));
     HeapCollections::Encoding encoding;
@@ -56,8 +63,12 @@ HeapCheck::~HeapCheck() {
 }
 
 void HeapCheck::RequireSound(hid_t memoryType, hid_t storedType, std::uint64_t count, const Read& read) {
-    std::vector<std::size_t> elementSizes;
-    const Handle type = MakeReferencesType(memoryType, storedType, elementSizes);
+    if (!HoldsReferences(memoryType)) return;
+    const auto& [type, elementSizes] = references_.Find(memoryType, storedType, [&] {
+        References made;
+        made.type = MakeReferencesType(memoryType, storedType, made.elementSizes);
+        return made;
+    });
     if (!type) return;
     std::vector<std::byte> references(count * elementSizes.size() * ReferenceSize());
     read(*type, references.data());

@@ -8,6 +8,7 @@
 
 #include "dodivizod/storage/Hdf5/HeapCollections.h"
 #include "dodivizod/storage/Hdf5/Library.h"
+#include "dodivizod/storage/Hdf5/TypeChecks.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
@@ -31,7 +32,13 @@ public:
     void RequireSound(hid_t memoryType, hid_t storedType, std::uint64_t count, const Read& read);
 
 private:
-    /// The type that keeps of a value only its references, and for each of those the size of the elements.
+    /// The type that keeps of a value only its references, and for each of those the size of the elements. No type
+    /// when the value holds no references.
+    struct References {
+        Handle type;
+        std::vector<std::size_t> elementSizes;
+    };
+
     Handle MakeReferencesType(hid_t memoryType, hid_t storedType, std::vector<std::size_t>& elementSizes) const;
     bool AreSound(std::span<const std::byte> references, const std::vector<std::size_t>& elementSizes);
     std::size_t ReferenceSize() const;
@@ -41,6 +48,7 @@ private:
     HeapCollections collections_;
     Handle referenceType_;
     std::string conversionName_;
+    TypeMemo<References> references_;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

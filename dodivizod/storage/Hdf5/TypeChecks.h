@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dodivizod/storage/Hdf5/Library.h"
 
@@ -28,5 +30,39 @@ inline bool HoldSameValues(hid_t a, hid_t b) { return CanHold(a, b) && CanHold(b
 
 /// Fails with `ReadFailed` unless `typeFits`.
 void RequireExpectedType(bool typeFits);
+
+/// Answers about pairs of a memory type and a stored type, kept for as long as one file is open. Working out an answer
+/// takes some hundreds of calls into the library, and the items of a file store the same few types again and again.
+///
+/// A pair is found again by the library's equality of types, which sees every member, offset, size, sign, precision
+/// and byte order. It takes the two character sets of variable-length strings for one, so an answer must not depend
+/// on them.
+template <class Answer>
+class TypeMemo {
+public:
+    /// The answer that `work` gave for an equal pair, else the one that it gives now. It lasts until the next call.
+    template <class Work>
+    const Answer& Find(hid_t memoryType, hid_t storedType, Work&& work) {
+        for (const Entry& entry : entries_) {
+            if (AreEqual(*entry.storedType, storedType) && AreEqual(*entry.memoryType, memoryType)) return entry.answer;
+        }
+        Answer answer = std::forward<Work>(work)();
+        // However many types a file holds, each answer costs at most this many comparisons more.
+        constexpr std::size_t mostEntries = 16;
+        if (entries_.size() == mostEntries) entries_.pop_front();
+        return entries_.emplace_back(Copy(memoryType), Copy(storedType), std::move(answer)).answer;
+    }
+
+private:
+    struct Entry {
+        Handle memoryType;
+        Handle storedType;
+        Answer answer;
+    };
+
+    static Handle Copy(hid_t type) { return Handle(Call(StatusCode::ReadFailed, H5Tcopy, type)); }
+
+    std::deque<Entry> entries_;
+};
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

@@ -64,6 +64,22 @@ void ConverterWithNullStrings(StoredFile& file, const std::string& path) {
     file.SetAttribute(path, "Z Converter", file.Own(H5Aget_type(other)), zeros.data());
 }
 
+/// Of the same shape as the other converters, but with parameters that a double cannot all hold.
+void ConverterWithWholeParameters(StoredFile& file, const std::string& path) {
+    struct Record {
+        const char* category;
+        const char* baseUnit;
+        hvl_t parameters;
+    };
+    const hid_t type = file.Own(H5Tcreate(H5T_COMPOUND, sizeof(Record)));
+    H5Tinsert(type, "Category", offsetof(Record, category), file.TextType());
+    H5Tinsert(type, "BaseUnit", offsetof(Record, baseUnit), file.TextType());
+    H5Tinsert(type, "Parameters", offsetof(Record, parameters), file.Own(H5Tvlen_create(H5T_NATIVE_INT64)));
+    std::int64_t parameter = (std::int64_t{1} << 53) + 1;
+    const Record record{"HeightCat", "Meters", {1, &parameter}};
+    file.SetAttribute(path, "Z Converter", type, &record);
+}
+
 void WindowWithOneMember(StoredFile& file, const std::string& path) {
     const hid_t type = file.Own(H5Tcreate(H5T_COMPOUND, sizeof(int)));
     H5Tinsert(type, "RowStart", 0, H5T_NATIVE_INT);
@@ -116,6 +132,7 @@ TEST_F(Hdf5DamagedItem, NeverReadsAsSuccess) {
         {"Surface", WithText("No Data", "none"), 35, wrongType},
         {"Surface", ManyNoDataValues, 35, "one value"},
         {"Surface", ConverterWithNullStrings, 35, "null string"},
+        {"Surface", ConverterWithWholeParameters, 35, wrongType},
         {"Surface", WindowWithOneMember, 35, wrongType},
         {"Surface", WithWindow("Coordinates", {INT_MAX - 2, 0, 7, 6}), 35},
         {"Surface", Reshaped(H5T_IEEE_F64LE, {6, 7, 1}), 35, "Invalid Matrix data shape (not 2D array)"},
