@@ -34,9 +34,10 @@ void RequireExpectedType(bool typeFits);
 /// Answers about pairs of a memory type and a stored type, kept for as long as one file is open. Working out an answer
 /// takes some hundreds of calls into the library, and the items of a file store the same few types again and again.
 ///
-/// A pair is found again by the library's equality of types, which sees every member, offset, size, sign, precision
-/// and byte order. It takes the two character sets of variable-length strings for one, so an answer must not depend
-/// on them.
+/// A memory type is known by its identifier, so it must last as long as the memo: one of the library's predefined
+/// types, or one of the file's `Hdf5DataTypes`. A stored type is found again by the library's equality of types,
+/// which sees every member, offset, size, sign, precision and byte order. It takes the two character sets of
+/// variable-length strings for one, so an answer must not depend on them.
 template <class Answer>
 class TypeMemo {
 public:
@@ -44,23 +45,24 @@ public:
     template <class Work>
     const Answer& Find(hid_t memoryType, hid_t storedType, Work&& work) {
         for (const Entry& entry : entries_) {
-            if (AreEqual(*entry.storedType, storedType) && AreEqual(*entry.memoryType, memoryType)) return entry.answer;
+            if (entry.memoryType == memoryType && AreEqual(*entry.storedType, storedType)) return entry.answer;
         }
         Answer answer = std::forward<Work>(work)();
         // However many types a file holds, each answer costs at most this many comparisons more.
         constexpr std::size_t mostEntries = 16;
         if (entries_.size() == mostEntries) entries_.pop_front();
-        return entries_.emplace_back(Copy(memoryType), Copy(storedType), std::move(answer)).answer;
+        // Nothing changes a stored type once it is open, so the memo shares it.
+        Call(StatusCode::ReadFailed, H5Iinc_ref, storedType);
+        Handle shared(storedType);
+        return entries_.emplace_back(memoryType, std::move(shared), std::move(answer)).answer;
     }
 
 private:
     struct Entry {
-        Handle memoryType;
+        hid_t memoryType;
         Handle storedType;
         Answer answer;
     };
-
-    static Handle Copy(hid_t type) { return Handle(Call(StatusCode::ReadFailed, H5Tcopy, type)); }
 
     std::deque<Entry> entries_;
 };
