@@ -45,11 +45,12 @@ std::optional<H5T_cset_t> CharacterSetOf(hid_t type) {
 std::map<std::string, Handle> MembersOf(hid_t compound) {
     std::map<std::string, Handle> members;
     const auto count = static_cast<unsigned>(Call(failed, H5Tget_nmembers, compound));
+    const std::size_t size = SizeOf(compound);
     for (unsigned i = 0; i < count; ++i) {
         const LibraryText name(H5Tget_member_name(compound, i), H5free_memory);
         Handle type(Call(failed, H5Tget_member_type, compound, i));
         const std::size_t end = Call(failed, H5Tget_member_offset, compound, i) + SizeOf(*type);
-        if (name && end <= SizeOf(compound)) members.emplace(name.get(), std::move(type));
+        if (name && end <= size) members.emplace(name.get(), std::move(type));
     }
     return members;
 }
