@@ -54,7 +54,7 @@ public:
         // Nothing changes a stored type once it is open, so the memo shares it.
         Call(StatusCode::ReadFailed, H5Iinc_ref, storedType);
         Handle shared(storedType);
-        return entries_.emplace_back(memoryType, std::move(shared), std::move(answer)).answer;
+        return entries_.emplace_back(Entry{memoryType, std::move(shared), std::move(answer)}).answer;
     }
 
 private:
