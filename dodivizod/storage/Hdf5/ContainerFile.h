@@ -25,7 +25,8 @@ public:
 
     const Hdf5DataTypes& Types() const { return *types_; }
     HeapCheck& Heap() { return *heap_; }
-    /// Fails with `ReadFailed` unless `memoryType` can hold every value of `storedType`.
+    /// Fails with `ReadFailed` unless `memoryType` can hold every value of `storedType`. The memory type must last as
+    /// long as the file: one of the library's predefined types, or one of `Types()`.
     void RequireReadable(hid_t memoryType, hid_t storedType);
     std::uint64_t Size() const { return bytes_->Size(); }
     /// Until the disk fails; nothing reaches it after that.
@@ -62,6 +63,7 @@ private:
     Handle file_;
     std::optional<HeapCheck> heap_;
     std::optional<Hdf5DataTypes> types_;  // After the file, which cannot be closed while one of its types is open.
+    /// After the file too, since it holds stored types.
     std::optional<TypeMemo<bool>> readable_;
     /// By the group's path as it is stored. Without it, each new element would go through the groups of all others.
     std::map<std::string, NameIndex> nameIndexes_;
