@@ -4,7 +4,7 @@
 #include <array>
 
 #include "dodivizod/storage/AdePhaseShift/AdeRecords.h"
-#include "dodivizod/storage/CustomAttributes.h"
+#include "dodivizod/storage/FixedHeader/CustomAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::AdePhaseShift {
 namespace {

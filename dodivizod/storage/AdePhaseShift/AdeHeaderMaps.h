@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "dodivizod/storage/HeaderFieldInfo.h"
+#include "dodivizod/storage/FixedHeader/HeaderFieldInfo.h"
 
 namespace Vosk::Dodivizod::Storage::AdePhaseShift {
 

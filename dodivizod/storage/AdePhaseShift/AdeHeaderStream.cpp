@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dodivizod/storage/AdePhaseShift/AdeRecords.h"
-#include "dodivizod/storage/ByteOrder.h"
+#include "dodivizod/storage/Core/ByteOrder.h"
 
 namespace Vosk::Dodivizod::Storage::AdePhaseShift {
 namespace {

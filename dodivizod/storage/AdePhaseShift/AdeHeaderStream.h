@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dodivizod/storage/FixedHeaderDataAttributes.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 // Between a header's fields and its tagged records. A header at offset 0 has the file's id before its records. A
 // record that cannot be read or written fails with `ReadFailed`, and the message names the place, such as

@@ -8,9 +8,9 @@
 #include "dodivizod/storage/AdePhaseShift/AdeHeaderMaps.h"
 #include "dodivizod/storage/AdePhaseShift/AdeHeaderStream.h"
 #include "dodivizod/storage/AdePhaseShift/AdeRecords.h"
-#include "dodivizod/storage/FixedHeaderMeasurementElement.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderMeasurementElement.h"
+#include "dodivizod/storage/FixedHeader/TimeStamp.h"
 #include "dodivizod/storage/Platform/LocalTime.h"
-#include "dodivizod/storage/TimeStamp.h"
 
 namespace Vosk::Dodivizod::Storage::AdePhaseShift {
 namespace {

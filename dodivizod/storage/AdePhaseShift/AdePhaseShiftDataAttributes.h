@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dodivizod/storage/FixedHeaderDataAttributes.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::AdePhaseShift {
 

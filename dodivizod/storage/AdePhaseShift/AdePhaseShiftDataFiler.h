@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dodivizod/storage/FixedHeaderDataFiler.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataFiler.h"
 
 namespace Vosk::Dodivizod::Storage::AdePhaseShift {
 

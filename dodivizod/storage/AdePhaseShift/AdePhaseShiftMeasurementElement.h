@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dodivizod/storage/AdePhaseShift/AdePhaseShiftDataAttributes.h"
-#include "dodivizod/storage/FixedHeaderMeasurementElement.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderMeasurementElement.h"
 
 namespace Vosk::Dodivizod::Storage::AdePhaseShift {
 

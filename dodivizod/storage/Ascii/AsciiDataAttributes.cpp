@@ -1,7 +1,7 @@
 #include "dodivizod/storage/Ascii/AsciiDataAttributes.h"
 
-#include "dodivizod/storage/Names.h"
-#include "dodivizod/storage/WrittenText.h"
+#include "dodivizod/storage/Core/Names.h"
+#include "dodivizod/storage/FixedHeader/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Ascii {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dodivizod/storage/Ascii/AsciiMeasurementElement.h"
-#include "dodivizod/storage/SingleMeasurementFiler.h"
+#include "dodivizod/storage/FixedHeader/SingleMeasurementFiler.h"
 
 namespace Vosk::Dodivizod::Storage::Ascii {
 

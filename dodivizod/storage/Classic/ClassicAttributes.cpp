@@ -1,7 +1,7 @@
 #include "dodivizod/storage/Classic/ClassicAttributes.h"
 
 #include "dodivizod/storage/Classic/VosksHeightConverter.h"
-#include "dodivizod/storage/Names.h"
+#include "dodivizod/storage/Core/Names.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 namespace {

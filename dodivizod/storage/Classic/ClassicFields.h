@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "dodivizod/storage/HeaderFieldInfo.h"
+#include "dodivizod/storage/FixedHeader/HeaderFieldInfo.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "dodivizod/storage/Classic/ClassicAttributes.h"
-#include "dodivizod/storage/FixedHeaderMeasurementElement.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderMeasurementElement.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "dodivizod/storage/Classic/ClassicFields.h"
-#include "dodivizod/storage/CustomAttributes.h"
-#include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/TimeStamp.h"
-#include "dodivizod/storage/UnitMatching.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
+#include "dodivizod/storage/FixedHeader/CustomAttributes.h"
+#include "dodivizod/storage/FixedHeader/TimeStamp.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 namespace {

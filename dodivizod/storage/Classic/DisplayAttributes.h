@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dodivizod/storage/Classic/ValueNames.h"
-#include "dodivizod/storage/FixedHeaderDataAttributes.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 // The display attributes that the classic header and its relatives share.
 namespace Vosk::Dodivizod::Storage::Classic {

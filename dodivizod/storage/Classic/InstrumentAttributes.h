@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dodivizod/storage/FixedHeaderDataAttributes.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 

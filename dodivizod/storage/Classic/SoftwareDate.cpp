@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "dodivizod/storage/Classic/DisplayAttributes.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/FixedHeader/TimeStamp.h"
 #include "dodivizod/storage/Platform/LocalTime.h"
-#include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/TimeStamp.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 namespace {

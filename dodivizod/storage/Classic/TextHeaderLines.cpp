@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "dodivizod/storage/Classic/ClassicFields.h"
-#include "dodivizod/storage/WrittenText.h"
+#include "dodivizod/storage/FixedHeader/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "dodivizod/storage/FixedHeaderDataAttributes.h"
-#include "dodivizod/storage/TextReader.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
+#include "dodivizod/storage/FixedHeader/TextReader.h"
 
 // The header of an XYZ or ASCII file: a format line, some of the classic fields on fixed lines, and a closing line.
 namespace Vosk::Dodivizod::Storage::Classic {

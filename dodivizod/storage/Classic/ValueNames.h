@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "dodivizod/storage/Host.h"
+#include "dodivizod/storage/Core/Host.h"
 
 // The texts that an application shows for the coded fields of the classic header and its relatives.
 namespace Vosk::Dodivizod::Storage::Classic {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dodivizod/storage/Host.h"
+#include "dodivizod/storage/Core/Host.h"
 
 namespace Vosk::Dodivizod::Storage::Classic {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "dodivizod/storage/CustomAttributes.h"
-#include "dodivizod/storage/FixedHeaderMeasurementElement.h"
+#include "dodivizod/storage/FixedHeader/CustomAttributes.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderMeasurementElement.h"
 
 namespace Vosk::Dodivizod::Storage::CodeV {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dodivizod/storage/CodeV/ParameterLine.h"
-#include "dodivizod/storage/GridTextAttributes.h"
+#include "dodivizod/storage/FixedHeader/GridTextAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::CodeV {
 

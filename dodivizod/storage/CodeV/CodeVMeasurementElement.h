@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "dodivizod/storage/CodeV/CodeVDataAttributes.h"
-#include "dodivizod/storage/FixedHeaderMeasurementElement.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderMeasurementElement.h"
 
 namespace Vosk::Dodivizod::Storage::CodeV {
 

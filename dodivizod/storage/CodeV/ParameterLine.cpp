@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "dodivizod/storage/Failure.h"
-#include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/WrittenText.h"
+#include "dodivizod/storage/Core/Failure.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/FixedHeader/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::CodeV {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dodivizod/storage/Names.h"
+#include "dodivizod/storage/Core/Names.h"
 
 // The texts that only the container stores. They never change either.
 namespace Vosk::Dodivizod::Storage::names {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "dodivizod/storage/AcquisitionItems.h"
+#include "dodivizod/storage/Core/AcquisitionItems.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataElement.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "dodivizod/storage/Hdf5/ContainerFile.h"
+#include "dodivizod/storage/Hdf5/Checked/ContainerFile.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
 #include "dodivizod/storage/Hdf5/StorableValue.h"
 #include "dodivizod/storage/Hdf5/StoredContext.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dodivizod/storage/Access.h"
-#include "dodivizod/storage/DataAttributesBase.h"
-#include "dodivizod/storage/MetaDataNodeImpl.h"
+#include "dodivizod/storage/Core/Access.h"
+#include "dodivizod/storage/Core/DataAttributesBase.h"
+#include "dodivizod/storage/Core/MetaDataNodeImpl.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

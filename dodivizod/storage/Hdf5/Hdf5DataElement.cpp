@@ -4,7 +4,9 @@
 #include <array>
 #include <limits>
 
-#include "dodivizod/storage/Hdf5/ContainerFile.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Hdf5/Checked/ContainerFile.h"
+#include "dodivizod/storage/Hdf5/Checked/TypeChecks.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
 #include "dodivizod/storage/Hdf5/Hdf5MetaDataId.h"
 #include "dodivizod/storage/Hdf5/StoredBytes.h"
@@ -12,8 +14,6 @@
 #include "dodivizod/storage/Hdf5/StoredFrames.h"
 #include "dodivizod/storage/Hdf5/StoredImage.h"
 #include "dodivizod/storage/Hdf5/StoredMatrix.h"
-#include "dodivizod/storage/Hdf5/TypeChecks.h"
-#include "dodivizod/storage/Strings.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "dodivizod/storage/DataElementBase.h"
+#include "dodivizod/storage/Core/DataElementBase.h"
+#include "dodivizod/storage/Hdf5/Checked/Library.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataAttributes.h"
-#include "dodivizod/storage/Hdf5/Library.h"
 #include "dodivizod/storage/Hdf5/NewItem.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {

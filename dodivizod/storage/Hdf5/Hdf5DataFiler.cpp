@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "dodivizod/storage/Hdf5/ContainerFile.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Hdf5/Checked/ContainerFile.h"
 #include "dodivizod/storage/Hdf5/Hdf5AcquisitionElement.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataAttributes.h"
 #include "dodivizod/storage/Hdf5/Hdf5MeasurementElement.h"
@@ -16,7 +17,6 @@
 #include "dodivizod/storage/Hdf5/StorableValue.h"
 #include "dodivizod/storage/Hdf5/StoredContext.h"
 #include "dodivizod/storage/Hdf5/TreeRebuild.h"
-#include "dodivizod/storage/Strings.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {

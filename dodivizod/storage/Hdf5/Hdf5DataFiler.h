@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "dodivizod/storage/DataFilerBase.h"
-#include "dodivizod/storage/Hdf5/Compression.h"
+#include "dodivizod/storage/Core/DataFilerBase.h"
+#include "dodivizod/storage/Hdf5/Checked/Compression.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dodivizod/storage/DataFilerBase.h"
+#include "dodivizod/storage/Core/DataFilerBase.h"
 #include "dodivizod/storage/Hdf5/IntensityForms.h"
 #include "dodivizod/storage/Hdf5/StoredFrames.h"
 #include "dodivizod/storage/Hdf5/StoredMatrix.h"

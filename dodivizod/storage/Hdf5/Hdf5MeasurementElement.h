@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dodivizod/storage/Core/MeasurementItems.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataElement.h"
-#include "dodivizod/storage/MeasurementItems.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

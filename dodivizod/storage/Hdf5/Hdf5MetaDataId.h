@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "dodivizod/storage/Core/MetaDataNodeImpl.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
-#include "dodivizod/storage/MetaDataNodeImpl.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

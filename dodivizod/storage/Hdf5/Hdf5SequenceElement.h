@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dodivizod/storage/Core/SequenceItems.h"
 #include "dodivizod/storage/Hdf5/Hdf5DataElement.h"
-#include "dodivizod/storage/SequenceItems.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "dodivizod/storage/Failure.h"
+#include "dodivizod/storage/Core/Failure.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {

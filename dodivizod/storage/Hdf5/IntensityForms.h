@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dodivizod/storage/Host.h"
+#include "dodivizod/storage/Core/Host.h"
 
 // A measurement holds its image as an intensity or as frames, and answers for the other form by converting.
 namespace Vosk::Dodivizod::Storage::Hdf5 {

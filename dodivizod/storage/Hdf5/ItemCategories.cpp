@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "dodivizod/storage/Core/Host.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
-#include "dodivizod/storage/Host.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {

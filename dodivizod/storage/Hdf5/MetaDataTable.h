@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "dodivizod/storage/Hdf5/ContainerFile.h"
-#include "dodivizod/storage/MetaDataRootImpl.h"
+#include "dodivizod/storage/Core/MetaDataRootImpl.h"
+#include "dodivizod/storage/Hdf5/Checked/ContainerFile.h"
 
 // The dataset "/MetaData", which holds a file's metadata tree with one row for each link. It knows nodes by their
 // names only, so nodes of one name come back as one.

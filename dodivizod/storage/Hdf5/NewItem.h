@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "dodivizod/storage/Hdf5/DataSet.h"
+#include "dodivizod/storage/Hdf5/Checked/DataSet.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "dodivizod/storage/Failure.h"
-#include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/UnitConverterRecord.h"
-#include "dodivizod/storage/UnitMatching.h"
+#include "dodivizod/storage/Core/Failure.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Core/UnitConverterRecord.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "dodivizod/storage/AttributeValue.h"
+#include "dodivizod/storage/Core/AttributeValue.h"
 
 // What the file can say of the host's names, texts and units. Asked before anything is taken on, so that a value is
 // refused when it is given and not changed in silence when it is written.

@@ -1,8 +1,8 @@
 #include "dodivizod/storage/Hdf5/StoredContext.h"
 
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
-#include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/UnitMatching.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dodivizod/storage/DataAttributesBase.h"
+#include "dodivizod/storage/Core/DataAttributesBase.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
 #include "dodivizod/storage/Hdf5/StorableValue.h"
 #include "dodivizod/storage/Hdf5/StoredWindow.h"
-#include "dodivizod/storage/UnitMatching.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "dodivizod/storage/Hdf5/DataSet.h"
+#include "dodivizod/storage/Hdf5/Checked/DataSet.h"
 
 // Where the values of a matrix or of a frame lie on the camera.
 namespace Vosk::Dodivizod::Storage::Hdf5 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dodivizod/storage/Hdf5/ContainerFile.h"
-#include "dodivizod/storage/MetaDataRootImpl.h"
+#include "dodivizod/storage/Core/MetaDataRootImpl.h"
+#include "dodivizod/storage/Hdf5/Checked/ContainerFile.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "dodivizod/storage/Classic/DisplayAttributes.h"
-#include "dodivizod/storage/CustomAttributes.h"
-#include "dodivizod/storage/Strings.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/FixedHeader/CustomAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dodivizod/storage/FixedHeaderAcquisitionElement.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderAcquisitionElement.h"
 #include "dodivizod/storage/Legacy/LegacySwliDataAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "dodivizod/storage/Classic/ClassicFields.h"
+#include "dodivizod/storage/Core/Names.h"
 #include "dodivizod/storage/Legacy/DatDisplayNames.h"
 #include "dodivizod/storage/Legacy/MagicNumber.h"
-#include "dodivizod/storage/Names.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {
 namespace {

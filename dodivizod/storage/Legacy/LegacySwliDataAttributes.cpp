@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "dodivizod/storage/Core/Names.h"
 #include "dodivizod/storage/Legacy/MagicNumber.h"
 #include "dodivizod/storage/Legacy/SwliDisplayNames.h"
 #include "dodivizod/storage/Legacy/SwliFields.h"
-#include "dodivizod/storage/Names.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "dodivizod/storage/ByteOrder.h"
-#include "dodivizod/storage/Failure.h"
+#include "dodivizod/storage/Core/ByteOrder.h"
+#include "dodivizod/storage/Core/Failure.h"
 #include "dodivizod/storage/Platform/File.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {

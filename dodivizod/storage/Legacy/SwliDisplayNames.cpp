@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "dodivizod/storage/Classic/DisplayAttributes.h"
-#include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/WrittenText.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/FixedHeader/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {
 namespace {

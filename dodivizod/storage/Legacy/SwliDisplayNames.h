@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dodivizod/storage/HeaderFieldInfo.h"
+#include "dodivizod/storage/FixedHeader/HeaderFieldInfo.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {
 

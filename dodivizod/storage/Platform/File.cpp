@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "dodivizod/storage/Failure.h"
+#include "dodivizod/storage/Core/Failure.h"
 
 namespace Vosk::Dodivizod::Storage {
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "dodivizod/storage/Failure.h"
+#include "dodivizod/storage/Core/Failure.h"
 
 namespace Vosk::Dodivizod::Storage {
 

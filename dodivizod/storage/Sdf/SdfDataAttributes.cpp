@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "dodivizod/storage/CustomAttributes.h"
-#include "dodivizod/storage/TimeStamp.h"
-#include "dodivizod/storage/WrittenText.h"
+#include "dodivizod/storage/FixedHeader/CustomAttributes.h"
+#include "dodivizod/storage/FixedHeader/TimeStamp.h"
+#include "dodivizod/storage/FixedHeader/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 namespace {

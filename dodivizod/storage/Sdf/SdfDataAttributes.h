@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dodivizod/storage/GridTextAttributes.h"
+#include "dodivizod/storage/FixedHeader/GridTextAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dodivizod/storage/FixedHeader/SingleMeasurementFiler.h"
 #include "dodivizod/storage/Sdf/SdfMeasurementElement.h"
-#include "dodivizod/storage/SingleMeasurementFiler.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 

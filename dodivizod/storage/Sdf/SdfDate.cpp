@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/FixedHeader/TimeStamp.h"
 #include "dodivizod/storage/Platform/LocalTime.h"
-#include "dodivizod/storage/Strings.h"
-#include "dodivizod/storage/TimeStamp.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 namespace {

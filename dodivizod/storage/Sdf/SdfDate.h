@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dodivizod/storage/Host.h"
+#include "dodivizod/storage/Core/Host.h"
 
 // An SDF date is the local wall-clock time as twelve digits, month first: MMDDYYYYhhmm.
 namespace Vosk::Dodivizod::Storage::Sdf {

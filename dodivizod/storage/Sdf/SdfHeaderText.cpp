@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "dodivizod/storage/FixedHeader/TextReader.h"
+#include "dodivizod/storage/FixedHeader/WrittenText.h"
 #include "dodivizod/storage/Sdf/SdfDataAttributes.h"
 #include "dodivizod/storage/Sdf/SdfDate.h"
-#include "dodivizod/storage/TextReader.h"
-#include "dodivizod/storage/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 namespace {

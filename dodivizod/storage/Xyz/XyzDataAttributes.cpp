@@ -1,6 +1,6 @@
 #include "dodivizod/storage/Xyz/XyzDataAttributes.h"
 
-#include "dodivizod/storage/Names.h"
+#include "dodivizod/storage/Core/Names.h"
 
 namespace Vosk::Dodivizod::Storage::Xyz {
 namespace {

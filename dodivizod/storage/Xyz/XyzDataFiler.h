@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dodivizod/storage/SingleMeasurementFiler.h"
+#include "dodivizod/storage/FixedHeader/SingleMeasurementFiler.h"
 #include "dodivizod/storage/Xyz/XyzMeasurementElement.h"
 
 namespace Vosk::Dodivizod::Storage::Xyz {

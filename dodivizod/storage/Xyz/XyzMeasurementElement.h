@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dodivizod/storage/FixedHeaderMeasurementElement.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderMeasurementElement.h"
 #include "dodivizod/storage/Xyz/XyzDataAttributes.h"
 
 namespace Vosk::Dodivizod::Storage::Xyz {

@@ -1,0 +1,43 @@
+#include "dodivizod/storage/Core/AttributeValue.h"
+
+#include <utility>
+
+namespace Vosk::Dodivizod::Storage {
+namespace {
+
+static_assert(std::variant_size_v<AttributeValue> == AttributeType::TimeStamp + 1);
+
+template <std::size_t... Index>
+AttributeValue MakeAlternative(std::size_t index, std::index_sequence<Index...> /*all*/) {
+    AttributeValue value;
+    ((index == Index ? void(value.emplace<Index>()) : void()), ...);
+    return value;
+}
+
+}  // namespace
+
+AttributeValue MakeValue(AttributeType type) {
+    return MakeAlternative(type, std::make_index_sequence<std::variant_size_v<AttributeValue>>());
+}
+
+AttributeValue ToAttributeValue(const PropertyValue& value) {
+    return std::visit([](const auto& held) { return AttributeValue(held); }, value);
+}
+
+std::optional<PropertyValue> ToPropertyValue(const AttributeValue& value) {
+    const auto convert = []<class Held>(const Held& held) -> std::optional<PropertyValue> {
+        if constexpr (std::is_constructible_v<PropertyValue, std::in_place_type_t<Held>, Held>) return held;
+        return std::nullopt;
+    };
+    return std::visit(convert, value);
+}
+
+AttributeValue ConvertValue(const AttributeValue& value, AttributeType type) {
+    const auto convert = [&]<class T>(const T& /*zero*/) {
+        std::optional<T> converted = ValueAs<T>(value);
+        return converted ? AttributeValue(std::move(*converted)) : AttributeValue();
+    };
+    return std::visit(convert, MakeValue(type));
+}
+
+}  // namespace Vosk::Dodivizod::Storage

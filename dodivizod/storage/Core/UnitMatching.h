@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+#include "dodivizod/storage/Core/Host.h"
+
+namespace Vosk::Dodivizod::Storage {
+
+/// The converters under which an item's three axes are stored.
+struct StoredUnits {
+    const UnitConverter& x;
+    const UnitConverter& y;
+    const UnitConverter& z;
+};
+
+/// Throws `std::invalid_argument` when there is none: the one exception that reaches the host.
+const UnitConverter& RequireConverter(const UnitManager& manager);
+void RequireConverters(const AxisUnits& units);
+/// Fails with `UnsuitableConverter` unless both of a matrix's axes are lateral. The message names the axis and
+/// `item`, if one is given.
+void RequireLateralAxes(const AxisUnits& units, std::string_view item = {});
+
+/// Prepares a matrix for a read: gives its converters the stored parameters and answers the Z scale. When an
+/// axis does not fit, it fails with `UnsuitableConverter` and leaves all three converters as they were.
+double MatchUnitConverters(AxisUnits& matrix, const StoredUnits& stored);
+
+/// Whether a read into `matrix` is to give the stored numbers as they are: its values have no units.
+bool WantsStoredNumbers(const AxisUnits& matrix);
+
+/// The factor from values held under `source` to `stored`, for a write; values without units are stored as
+/// they are. Fails with `UnsuitableConverter`.
+double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
+
+/// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
+double ValueIn(const UnitNumber& number, const Unit& unit);
+
+/// Makes `resolution` the unknown one: -1 with a linear converter.
+void SetUnknownResolution(UnitNumber& resolution);
+
+}  // namespace Vosk::Dodivizod::Storage

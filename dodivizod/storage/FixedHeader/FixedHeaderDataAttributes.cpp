@@ -1,0 +1,208 @@
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
+
+#include "dodivizod/storage/Core/Names.h"
+#include "dodivizod/storage/FixedHeader/OutputStream.h"
+
+namespace Vosk::Dodivizod::Storage {
+namespace {
+
+/// A number that is set on a time field counts as seconds. Absence when the field cannot take the value.
+AttributeValue InFieldType(const HeaderImage& image, const HeaderFieldInfo& field, const AttributeValue& value) {
+    if (field.type != AttributeType::TimeStamp || !IsNumeric(TypeOf(value))) return ConvertValue(value, field.type);
+    auto stamp = std::get<TimeStampRecord>(image.Read(field));
+    stamp.time = *ValueAs<std::int64_t>(value);
+    return stamp;
+}
+
+}  // namespace
+
+AttributeValue FixedHeaderDataAttributes::GetField(std::string_view field) const {
+    const HeaderFieldInfo* const info = FindStoredField(field);
+    return info != nullptr ? image_.Read(*info) : AttributeValue();
+}
+
+void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue& value) {
+    const HeaderFieldInfo* const info = FindStoredField(field);
+    if (info == nullptr) return;
+    const AttributeValue converted = InFieldType(image_, *info, value);
+    if (TypeOf(converted) == AttributeType::None) return;
+
+    if (IsFixed(*info) && ValueAs<std::int64_t>(converted) != ValueAs<std::int64_t>(image_.Read(*info)))
+        RequireNewHeader();
+    PrepareFieldWrite(*info, converted);
+    const HeaderImage before = image_;
+    image_.Write(*info, converted);
+    changed_ = changed_ || image_ != before;
+    setFields_.erase(std::string(field));
+    RefreshConverters();
+}
+
+void FixedHeaderDataAttributes::Put(std::string_view field, const AttributeValue& value) {
+    if (const HeaderFieldInfo* const info = FindStoredField(field))
+        image_.Write(*info, InFieldType(image_, *info, value));
+}
+
+void FixedHeaderDataAttributes::RequireFits(std::string_view field, std::int64_t value) const {
+    const HeaderFieldInfo* const info = FindStoredField(field);
+    if (info != nullptr && ValueAs<std::int64_t>(ConvertValue(value, info->type)) != value) {
+        throw Failure(StatusCode::WriteFailed,
+                      std::to_string(value) + " does not fit the header field " + std::string(field));
+    }
+}
+
+void FixedHeaderDataAttributes::PutExact(std::string_view field, std::int64_t value) {
+    RequireFits(field, value);
+    Put(field, value);
+}
+
+void FixedHeaderDataAttributes::SetExact(std::string_view field, std::int64_t value) {
+    RequireFits(field, value);
+    Set(field, value);
+}
+
+std::uint64_t FixedHeaderDataAttributes::GetSize(std::string_view field) const {
+    const auto size = Get<std::int64_t>(field);
+    if (size < 0)
+        throw Failure(StatusCode::InvalidContent,
+                      "The header claims " + std::string(field) + " = " + std::to_string(size));
+    return static_cast<std::uint64_t>(size);
+}
+
+std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint64_t offset,
+                                                    std::span<const char* const> items) {
+    state_ = State::InFile;
+    headerOffset_ = offset;
+    try {
+        headerSize_ = ReadHeader(file, offset);
+        changed_ = false;
+        for (const char* const item : items) {
+            if (const std::optional<DataInfo> info = GetDataInfo(item)) info->BytesAt(sizeof(double));
+        }
+        return GetElementEnd(file);
+    } catch (...) {
+        static const HeaderTables none;
+        tables_ = &none;
+        state_ = State::Unreadable;
+        changed_ = false;
+        throw;
+    }
+}
+
+void FixedHeaderDataAttributes::StoreItems(File& file, std::span<const char* const> items,
+                                           const std::function<void()>& update,
+                                           const std::function<void(OutputStream&)>& write) {
+    RequireSettable();
+    const std::uint64_t fileSize = file.Size();
+    const auto forEachItem = [&](const auto& check) {
+        for (const char* const item : items) {
+            if (const std::optional<DataInfo> info = GetDataInfo(item)) check(item, *info);
+        }
+    };
+    if (IsHeaderInFile()) {
+        // New blocks would fill the gap of one that was cut short, and pass for its values.
+        forEachItem([&](const char* item, const DataInfo& info) { info.RequireStored(item, fileSize); });
+    } else {
+        headerOffset_ = fileSize;
+    }
+
+    const HeaderImage before = image_;
+    try {
+        update();
+        if (!IsHeaderInFile()) PrepareHeaderForSave();
+        const std::string header = WriteHeader();
+        if (!IsHeaderInFile()) headerSize_ = header.size();
+        forEachItem([](const char* /*item*/, const DataInfo& info) {
+            RequireWithinLimit(info.dataPosition + info.fileDataSize);
+        });
+        Append(file, header, write);
+    } catch (...) {
+        image_ = before;
+        throw;
+    }
+    RefreshConverters();
+}
+
+void FixedHeaderDataAttributes::SaveHeader(File& file) {
+    if (!changed_) return;
+    if (!IsHeaderInFile() && !PrepareHeaderWithoutData()) return;
+    if (!CanRewriteHeader()) RequireNewHeader();
+    StoreItems(
+        file, {}, [] {}, [](OutputStream& /*out*/) {});
+}
+
+void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
+                                       const std::function<void(OutputStream&)>& write) {
+    if (header.size() != headerSize_) throw Failure(StatusCode::HeaderFormatFrozen);
+    const std::uint64_t formerSize = file.Size();
+    const auto writeHeader = [&] {
+        const std::size_t written = file.WriteSome(headerOffset_, std::as_bytes(std::span(header)));
+        if (written != header.size()) throw HeaderWriteFailure(written);
+    };
+    try {
+        if (!IsHeaderInFile()) {
+            RequireWithinLimit(HeaderEnd());
+            writeHeader();
+        }
+        OutputStream out(file, std::max(formerSize, HeaderEnd()));
+        write(out);
+        out.Flush();
+        // Last, so that the header in the file never describes a block that is not there.
+        if (IsHeaderInFile()) writeHeader();
+    } catch (...) {
+        file.Truncate(formerSize);
+        // The host has been told; closing must not add a header in place of the element that failed.
+        if (!IsHeaderInFile()) changed_ = false;
+        throw;
+    }
+    state_ = State::InFile;
+    changed_ = false;
+}
+
+Failure FixedHeaderDataAttributes::HeaderWriteFailure(std::uint64_t /*written*/) const {
+    return Failure(StatusCode::WriteFailed, "Entire header not written");
+}
+
+UnitManager& FixedHeaderDataAttributes::GetUnitManager(Scale scale) {
+    UnitManager& manager = managers_[scale];
+    RefreshConverters();
+    return manager;
+}
+
+std::optional<FixedHeaderDataAttributes::Scale> FixedHeaderDataAttributes::GetZScale(std::string_view name) const {
+    return name == names::surface ? std::optional(Scale::Height) : std::nullopt;
+}
+
+std::unique_ptr<UnitConverter> FixedHeaderDataAttributes::MakeConverter(Scale scale) const {
+    if (scale == Scale::Counts) return std::make_unique<UnitConverter>(Unit::Counts);
+    if (scale == Scale::X || scale == Scale::Y) return std::make_unique<LateralConverter>(GetLateralResolution());
+    return std::make_unique<NoUnitsConverter>();
+}
+
+void FixedHeaderDataAttributes::RequireNewHeader() const {
+    if (state_ != State::New) throw Failure(StatusCode::NotSupported, "Cannot modify an existsing file");
+}
+
+const HeaderFieldInfo* FixedHeaderDataAttributes::FindStoredField(std::string_view name) const {
+    const HeaderFieldInfo* const field = tables_->fields.Find(name);
+    return field != nullptr ? field : tables_->alternate.Find(name);
+}
+
+bool FixedHeaderDataAttributes::IsFixed(const HeaderFieldInfo& field) const {
+    return std::ranges::any_of(fixedFields_,
+                               [&](std::string_view name) { return tables_->fields.Find(name) == &field; });
+}
+
+void FixedHeaderDataAttributes::RequireSettable() const {
+    access_.RequireWritable();
+    if (state_ == State::Unreadable) throw Failure(StatusCode::NotPresent, "Header not created");
+}
+
+void FixedHeaderDataAttributes::RefreshConverters() {
+    for (auto& [scale, manager] : managers_) {
+        std::unique_ptr<UnitConverter> fresh = MakeConverter(scale);
+        const UnitConverter* const held = manager.GetConverter();
+        if (held == nullptr || !held->IsSameAs(*fresh)) manager.SetConverter(std::move(fresh));
+    }
+}
+
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dodivizod/storage/Core/DataFilerBase.h"
+#include "dodivizod/storage/Platform/File.h"
+#include "dodivizod/storage/Platform/TimedLock.h"
+
+namespace Vosk::Dodivizod::Storage {
+
+/// The filer of every format whose elements are a header followed by blocks of values. It opens the file, scans it
+/// into elements and serialises access to it. A format says which element starts at an offset, which elements may
+/// stand together, and builds them.
+///
+/// The host owns it. Threads may read different elements of one file at once, because every use of the file, the scan
+/// and `Close` included, holds the lock that `LockFile` takes.
+class FixedHeaderDataFiler : public DataFilerBase {
+public:
+    /// The open file, locked for as long as this lives.
+    struct LockedFile {
+        TimedLock lock;
+        File& file;
+    };
+
+    ~FixedHeaderDataFiler() override;
+
+    // These formats do not compress.
+    void SetCompression(const std::string& /*name*/, const std::string& /*parameters*/) final { ResetStatus(); }
+    void ClearCompression() final { ResetStatus(); }
+    std::uint32_t GetCompressionCount() final { return Succeed(0U); }
+    const std::string& GetCompressionName(int /*index*/) final { return RefuseCompression(); }
+    const std::string& GetCompressionParameters(int /*index*/) final { return RefuseCompression(); }
+    std::uint32_t GetAvailableCompressionCount() final { return Succeed(0U); }
+    const std::string& GetAvailableCompressionName(std::uint32_t /*index*/) final { return RefuseCompression(); }
+    void RemoveCompression(const std::string& /*name*/) final { ResetStatus(); }
+    void RemoveCompression(int /*index*/) final { RefuseCompression(); }
+    void SetDefaultCompression() final { ResetStatus(); }
+
+    bool Open(const std::wstring& path, std::uint32_t access) final;
+    void Close() final;
+    std::uint32_t GetDataElementCategories(const std::wstring& path) final;
+    std::uint32_t GetDataElementCategories() final;
+    DataAttributes* GetDataAttributes() final { return Succeed(nullptr); }
+
+    using DataFilerBase::GetDataContext;
+    using DataFilerBase::SetDataContext;
+    void GetDataContext(Window2D** window, UnitNumber* lateralResolution, PropertyBag* dataAttributes) final;
+    void SetDataContext(const Window2D* window, const UnitNumber* lateralResolution,
+                        const PropertyBag* dataAttributes) final;
+
+    /// Fails with `LockTimeout`, also when no file is open.
+    LockedFile LockFile();
+
+protected:
+    explicit FixedHeaderDataFiler(const Version& version = {1, 0, 0}) : DataFilerBase(version) {}
+
+    /// The category of the element that starts at `offset`; `Unknown` when the bytes are not this format's.
+    virtual DataElementCategory GetNextElementType(const File& file, std::uint64_t offset) const = 0;
+    /// Fails with `InvalidContent`, and names what the format supports, unless the file may gain such an element.
+    virtual void CheckConfiguration(DataElement* parent, std::uint32_t elementType) = 0;
+    /// Builds a sequence and refuses every other category. A format builds its own kinds and passes on the rest.
+    std::unique_ptr<DataElementBase> NewDataElement(const std::string& name, int groupNumber, std::uint32_t elementType,
+                                                    const std::string& subType) override;
+
+private:
+    bool IsOfFamily(const DataElement& element) const final;
+    void CheckNewElement(DataElement* parent, const std::string& name, std::uint32_t elementType) final;
+    void ScanElements();
+    const std::string& RefuseCompression();
+
+    TimedLock::Mutex mutex_;
+    std::optional<File> file_;
+    /// Whether a scan would find an element that is added at the end of the file.
+    bool extensible_ = false;
+};
+
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,167 @@
+// How the host's getters, setters and property bags reach a fixed header: through aliases and custom attributes.
+
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
+#include "dodivizod/storage/FixedHeader/TimeStamp.h"
+
+namespace Vosk::Dodivizod::Storage {
+namespace {
+
+bool IsAbsent(const AttributeValue& value) { return TypeOf(value) == AttributeType::None; }
+
+bool SameKind(AttributeType a, AttributeType b) { return a == b || (IsNumeric(a) && IsNumeric(b)); }
+
+/// The headers hold narrow text only.
+AttributeValue Narrowed(const AttributeValue& value) {
+    const auto* const wide = std::get_if<std::wstring>(&value);
+    return wide != nullptr ? ToNarrowString(*wide) : value;
+}
+
+bool Equal(const AttributeValue& a, const AttributeValue& b) {
+    const auto compare = [&]<class T>(const T& held) {
+        const T* const other = std::get_if<T>(&b);
+        if constexpr (std::is_same_v<T, UnitNumber>) {
+            const UnitConverter* const unit = other != nullptr ? other->GetUnitManager().GetConverter() : nullptr;
+            return unit != nullptr && held.GetValue() == other->GetValue() &&
+                   held.GetUnitManager().ConversionNeeded(*unit) == UnitManager::Same;
+        } else if constexpr (std::is_same_v<T, TimeStampRecord>) {
+            return other != nullptr && held.time == other->time;  // The rest depends on where it is read.
+        } else {
+            return other != nullptr && held == *other;
+        }
+    };
+    return std::visit(compare, a);
+}
+
+}  // namespace
+
+using Attributes = FixedHeaderDataAttributes;
+
+const HeaderFieldInfo* Attributes::FindField(std::string_view name) const {
+    const HeaderFieldInfo* const field = tables_->fields.Find(name);
+    return field != nullptr && !field->Has(HeaderFieldInfo::Hidden) ? field : tables_->displayNames.Find(name);
+}
+
+AttributeType Attributes::FindType(Name name) {
+    const HeaderFieldInfo* const entry = FindField(name);
+    return entry != nullptr ? entry->type : AttributeType::None;
+}
+
+AttributeValue Attributes::ReadValue(Name name, AttributeType wanted) {
+    if (wanted != AttributeType::WideString) return Show(name, wanted);
+    const std::optional<std::string> text = ValueAs<std::string>(Show(name, AttributeType::String));
+    return text ? ToWideString(*text) : AttributeValue();
+}
+
+AttributeValue Attributes::Show(std::string_view name, AttributeType wanted) const {
+    const HeaderFieldInfo* const entry = FindField(name);
+    if (entry == nullptr) return {};
+    if (entry->IsCustom()) {
+        if (SameKind(entry->type, wanted)) {
+            AttributeValue value = entry->custom->get(*this, entry->aliasName);
+            return ValueAs<std::string>(value) == "" ? AttributeValue() : value;
+        }
+        return IsNumeric(wanted) && entry->custom->numberIsField ? GetField(entry->aliasName) : AttributeValue();
+    }
+    if (!entry->IsAlias()) return image_.Read(*entry);
+
+    AttributeValue target = GetField(entry->aliasName);
+    if (wanted == AttributeType::NumberWithUnit && IsNumeric(TypeOf(target)))
+        return UnitNumber(*ValueAs<double>(target));
+    return target;
+}
+
+void Attributes::FillUnitNumber(Name name, UnitNumber& number) {
+    const std::optional<UnitNumber> shown = ValueAs<UnitNumber>(Show(name, AttributeType::NumberWithUnit));
+    if (!shown) return;
+    if (FindField(name)->IsAlias()) return number.SetValue(shown->GetValue());
+
+    // The caller's number keeps its own unit where it can.
+    const UnitConverter& converter = *shown->GetUnitManager().GetConverter();
+    const UnitManager& requested = number.GetUnitManager();
+    if (requested.GetType() == converter.GetCategory() && requested.IsUnitValid(converter.GetUnit())) {
+        number.SetValue(shown->GetValue(), converter.GetUnit());
+    } else {
+        number = *shown;
+    }
+}
+
+void Attributes::WriteValue(Name name, const AttributeValue& value) {
+    RequireSettable();
+    Assign(name, value);
+}
+
+void Attributes::Assign(std::string_view name, const AttributeValue& value) {
+    const HeaderFieldInfo* const entry = FindField(name);
+    if (entry == nullptr) return;
+    const AttributeValue given = entry->type == AttributeType::String ? Narrowed(value) : value;
+    if (entry->IsCustom()) {
+        if (entry->custom->set != nullptr && SameKind(entry->type, TypeOf(given)))
+            entry->custom->set(*this, entry->aliasName, given);
+    } else if (entry->IsAlias()) {
+        const auto* const number = std::get_if<UnitNumber>(&given);
+        Set(entry->aliasName, number != nullptr ? number->GetValue() : given);
+    } else {
+        Set(name, given);
+    }
+}
+
+void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, bool overwrite) {
+    if (!keepExisting) bag.Clear();
+    for (const FieldTable* table : {&tables_->displayNames, &tables_->fields}) {
+        for (const auto& [name, entry] : *table) {
+            if (!overwrite && bag.HasProperty(name)) continue;
+            AttributeValue value = ConvertValue(Show(name, entry.type), entry.type);
+            if (IsAbsent(value) && entry.IsCustom() && entry.type != AttributeType::NumberWithUnit) {
+                value = entry.type == AttributeType::TimeStamp ? CurrentTimeStamp() : MakeValue(entry.type);
+            }
+            if (std::optional<PropertyValue> property = ToPropertyValue(value))
+                bag.SetValue(name, std::move(*property));
+        }
+    }
+}
+
+void Attributes::ImportBag(Name /*name*/, const PropertyBag& bag) {
+    RequireSettable();
+    for (const FieldTable* table : {&tables_->fields, &tables_->displayNames}) {
+        for (const std::string& name : bag) {
+            const HeaderFieldInfo* const entry = table->Find(name);
+            if (entry == nullptr || !TakesFromBag(name, *entry)) continue;
+            // Display texts are coarser than their fields, so setting one that is shown already could change them.
+            if (table == &tables_->displayNames && AlreadyShows(name, *entry, bag)) continue;
+            Assign(name, ToAttributeValue(*bag.Find(name)));
+        }
+    }
+}
+
+bool Attributes::TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const {
+    if (IsLocked(name) || setFields_.contains(name) || setFields_.contains(entry.aliasName)) return false;
+    const HeaderFieldInfo* const stored = entry.IsAlias() ? FindField(entry.aliasName) : &entry;
+    // A bag may hold another element's geometry; it changes only what describes the data, and leaves the rest.
+    return stored != nullptr && !stored->Has(HeaderFieldInfo::Protected) && !(IsHeaderInFile() && IsFixed(*stored));
+}
+
+bool Attributes::AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const {
+    const AttributeValue shown = ConvertValue(Show(name, entry.type), entry.type);
+    // The export puts the present time in place of a date that it cannot read; the field is the better witness.
+    if (IsAbsent(shown) && entry.type == AttributeType::TimeStamp) return bag.HasProperty(entry.aliasName);
+    return Equal(IsAbsent(shown) ? MakeValue(entry.type) : shown, Narrowed(ToAttributeValue(*bag.Find(name))));
+}
+
+void Attributes::SetAttributes(const PropertyBag* bag) {
+    Perform([&] {
+        if (bag == nullptr) throw Failure(StatusCode::NullArgument, "value");
+        for (const auto& [name, field] : tables_->alternate) {
+            if (const PropertyValue* const value = bag->Find(name)) Put(name, ToAttributeValue(*value));
+        }
+        RefreshConverters();
+    });
+}
+
+void Attributes::RemoveAttribute(Name /*name*/) {
+    Perform([&] {
+        if (!access_.writable) throw Failure(StatusCode::WriteFailed, "File not open for writing");
+    });
+}
+
+}  // namespace Vosk::Dodivizod::Storage

@@ -1,0 +1,79 @@
+#include "dodivizod/storage/FixedHeader/TextReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Vosk::Dodivizod::Storage {
+
+void TextReader::Refill() {
+    const std::size_t kept = pending_.size();
+    if (kept > 0) std::memmove(buffer_.get(), pending_.data(), kept);
+    const std::size_t added =
+        file_.ReadSome(endOffset_, std::as_writable_bytes(std::span(buffer_.get() + kept, capacity - kept)));
+    pending_ = {buffer_.get(), kept + added};
+    endOffset_ += added;
+    exhausted_ = pending_.size() < capacity;
+}
+
+template <class Take>
+bool TextReader::ConsumeLine(Take take) {
+    for (std::string_view text = Lookahead(); !text.empty(); text = Lookahead()) {
+        const std::string_view piece(text.begin(), std::ranges::find_if(text, IsLineEnd));
+        take(piece);
+        Advance(piece.size());
+        if (piece.size() < text.size()) {
+            Advance(Lookahead().starts_with("\r\n") ? 2 : 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> TextReader::ReadLine(std::size_t limit) {
+    std::string line;
+    const bool ended = ConsumeLine([&](std::string_view piece) {
+        if (piece.size() > limit - line.size())
+            throw Failure(StatusCode::InvalidContent,
+                          "A header line is longer than " + std::to_string(limit) + " characters");
+        line += piece;
+    });
+    return ended ? std::optional(std::move(line)) : std::nullopt;
+}
+
+std::string TextReader::RequireLine(std::size_t limit) {
+    std::optional<std::string> line = ReadLine(limit);
+    if (!line) throw Failure(StatusCode::ShortRead);
+    return std::move(*line);
+}
+
+bool TextReader::SkipLine() {
+    return ConsumeLine([](std::string_view /*piece*/) {});
+}
+
+std::optional<std::uint64_t> TextReader::FindMarkLine(char mark) {
+    bool atLineStart = true;
+    for (std::string_view text = Lookahead(); !text.empty(); text = Lookahead()) {
+        if (atLineStart && text.size() > 1 && text[0] == mark && IsLineEnd(text[1])) {
+            const std::uint64_t offset = Position();
+            SkipLine();
+            return offset;
+        }
+        const std::size_t next = std::min(text.find(mark, 1), text.size());
+        atLineStart = IsLineEnd(text[next - 1]);
+        Advance(next);
+    }
+    return std::nullopt;
+}
+
+std::string TextReader::ReadWord() {
+    SkipWhitespace();
+    Lookahead();
+    return std::string(ConsumeWord(pending_, longestLine));
+}
+
+void TextReader::RefuseWord() {
+    if (!SkipWhitespace()) throw Failure(StatusCode::ShortRead);
+    throw Failure(StatusCode::ReadFailed, "The data has no valid number at offset " + std::to_string(Position()));
+}
+
+}  // namespace Vosk::Dodivizod::Storage

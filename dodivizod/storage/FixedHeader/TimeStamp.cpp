@@ -1,0 +1,41 @@
+#include "dodivizod/storage/FixedHeader/TimeStamp.h"
+
+#include <chrono>
+#include <utility>
+
+#include "dodivizod/storage/Platform/LocalTime.h"
+
+namespace Vosk::Dodivizod::Storage {
+
+TimeStampRecord MakeTimeStamp(std::int64_t time) {
+    const std::optional<LocalTime> local = ToLocalTime(time);
+    const bool daylight = local && IsDaylightSavingTime(local->year, local->month, local->day);
+    return {time, 0, MinutesWestOfUtc(), daylight ? std::int16_t{1} : std::int16_t{0}};
+}
+
+TimeStampRecord CurrentTimeStamp() {
+    using namespace std::chrono;
+    const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const std::optional<LocalTime> local = ToLocalTime(now / 1000);
+    return {now / 1000, static_cast<std::uint16_t>(now % 1000), MinutesWestOfUtc(),
+            local && local->daylightSaving ? std::int16_t{1} : std::int16_t{0}};
+}
+
+int DayOfWeek(int year, int month, int day) {
+    // The calendar repeats every 400 years, which brings any year into the range of std::chrono.
+    const std::chrono::year_month_day date = std::chrono::year(year % 400 + 2000) / month / day;
+    return static_cast<int>(std::chrono::weekday(std::chrono::sys_days(date)).c_encoding());
+}
+
+bool IsDaylightSavingTime(int year, int month, int day) {
+    if (year < 1966) return false;
+    const auto sundayFrom = [year](int inMonth, int earliestDay) {
+        return std::pair(inMonth, earliestDay + (7 - DayOfWeek(year, inMonth, earliestDay)) % 7);
+    };
+    const std::pair start = year < 2007 ? sundayFrom(4, 1) : sundayFrom(3, 8);
+    const std::pair end = year < 2007 ? sundayFrom(10, 25) : sundayFrom(11, 1);
+    const std::pair date(month, day);
+    return start <= date && date < end;
+}
+
+}  // namespace Vosk::Dodivizod::Storage

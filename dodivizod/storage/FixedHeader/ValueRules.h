@@ -1,0 +1,92 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <type_traits>
+
+#include "dodivizod/storage/Core/AttributeValue.h"
+
+// Rules that turn one stored value into the host's, or back. A format picks one for an item, and the row loops
+// apply it.
+namespace Vosk::Dodivizod::Storage {
+
+struct Unchanged {
+    template <class T>
+    T operator()(T value) const {
+        return value;
+    }
+};
+
+/// Whether the host's values under `Rule` are the file's bytes, so that they need no buffer in between.
+template <class Host, class Stored, std::endian Order, class Rule>
+inline constexpr bool keepsBytes = std::is_same_v<Rule, Unchanged>&& std::is_same_v<Host, Stored> &&
+                                   (sizeof(Host) == 1 || Order == std::endian::native);
+
+/// From the file: a value below the limit is scaled, and cut toward zero for an integer matrix; the limit and all
+/// above it mean no data.
+template <class Stored, class Host = double>
+struct ScaleBelowLimit {
+    Stored noDataLimit;
+    double scale;
+    Host noDataValue;
+
+    Host operator()(Stored value) const {
+        return value < noDataLimit ? ConvertNumber<Host>(value * scale) : noDataValue;
+    }
+};
+
+/// From the file: only the one stored value means no data.
+template <class Stored>
+struct ScaleUnlessNoData {
+    Stored storedNoData;
+    double scale;
+    double noDataValue;
+
+    double operator()(Stored value) const {
+        return value != storedNoData ? static_cast<double>(value) * scale : noDataValue;
+    }
+};
+
+/// To the file: a height is scaled and rounded half away from zero. `RequireStorable` must have passed.
+template <class Stored>
+struct ScaleAndRound {
+    double scale;
+    Stored storedNoData;
+
+    /// What is cut toward zero to give the stored value.
+    double Scaled(double value) const { return scale * value + std::copysign(0.5, scale * value); }
+    Stored operator()(double value) const {
+        return value < std::numeric_limits<double>::max() ? static_cast<Stored>(Scaled(value)) : storedNoData;
+    }
+};
+
+/// To the file: a value is scaled and cut toward zero. `RequireStorable` must have passed.
+template <class Stored, class Host>
+struct ScaleAndTruncate {
+    double scale;
+    Host noDataLimit;
+    Stored storedNoData;
+
+    double Scaled(double value) const { return scale * value; }
+    Stored operator()(Host value) const {
+        return value < noDataLimit ? static_cast<Stored>(Scaled(value)) : storedNoData;
+    }
+};
+
+/// Fails with `WriteFailed` unless `scaled`, cut toward zero, lies from `lowest` to `highest`.
+void RequireInRange(std::string_view item, double scaled, std::int64_t lowest, std::int64_t highest);
+
+/// Fails with `WriteFailed` unless `rule` stores every valid value of an item from `lowest` to `highest`. The rules
+/// are monotonic, so the item's extremes decide.
+template <class Rule>
+void RequireStorable(std::string_view item, const PeakValley& extremes, const Rule& rule, std::int64_t lowest,
+                     std::int64_t highest) {
+    if (!extremes.hasData) return;
+    RequireInRange(item, rule.Scaled(extremes.peak), lowest, highest);
+    RequireInRange(item, rule.Scaled(extremes.valley), lowest, highest);
+}
+
+}  // namespace Vosk::Dodivizod::Storage

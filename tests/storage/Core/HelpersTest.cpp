@@ -1,0 +1,98 @@
+#include <cmath>
+
+#include "dodivizod/storage/Core/AttributeValue.h"
+#include "dodivizod/storage/Core/Failure.h"
+#include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Core/UnitConverterRecord.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
+#include "tests/support/Samples.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using namespace Storage;
+using Helpers = ScratchTest;
+
+TEST_F(Helpers, NumbersConvertByTruncationAndLowBits) {
+    EXPECT_EQ(ValueAs<std::uint16_t>(std::int8_t{-1}), 65535);
+    EXPECT_EQ(ValueAs<std::int32_t>(4000000000U), -294967296);
+    EXPECT_EQ(ValueAs<std::int16_t>(70000.0F), 4464);
+    EXPECT_EQ(ValueAs<std::uint8_t>(300.7), 44);
+    EXPECT_EQ(ValueAs<std::uint32_t>(-1.0), 4294967295U);
+    EXPECT_EQ(ValueAs<std::int32_t>(1e20), INT32_MIN);
+    EXPECT_EQ(ValueAs<std::int64_t>(NAN), INT64_MIN);
+    EXPECT_EQ(ValueAs<std::uint64_t>(1e19), 10000000000000000000U);
+    EXPECT_EQ(ValueAs<float>(UINT64_MAX), 0x1p64F);
+    EXPECT_EQ(ValueAs<int>(std::string("5")), std::nullopt);
+}
+
+TEST_F(Helpers, ALeadingNumberMayHaveBlanksASignAndATail) {
+    EXPECT_EQ(ParseLeadingNumber<int>(" \t+12abc"), 12);
+    EXPECT_EQ(ParseLeadingNumber<double>("-1.5e3 um"), -1500.0);
+    for (const char* text : {"", "+", "+-1", "  x12", "99999999999"})
+        EXPECT_FALSE(ParseLeadingNumber<int>(text)) << text;
+    // No text gives a number that is not finite.
+    for (const char* text : {"inf", "-INFINITY", "+inf", "nan", "-nan(1)", "1e999"})
+        EXPECT_FALSE(ParseLeadingNumber<double>(text)) << text;
+    EXPECT_FALSE(ParseLeadingNumber<float>("1e39"));
+    std::string_view word = "3e5 rest";
+    EXPECT_FALSE(ConsumeWholeNumber<int>(word));
+    EXPECT_EQ(word, "3e5 rest");
+    EXPECT_EQ(ConsumeWholeNumber<double>(word), 3e5);
+    EXPECT_EQ(word, " rest");
+}
+
+TEST_F(Helpers, AConverterSurvivesItsRecord) {
+    const HeightConverter height(Unit::NanoMeters, 5e-7, 1.0, 1.25);
+    UnitConverterRecord record;
+    record.Set(height);
+    EXPECT_EQ(record, (UnitConverterRecord{"HeightCat", "NanoMeters", {5e-7, 1.0, 1.25}}));
+    EXPECT_TRUE(record.MakeUnitConverter()->IsSameAs(height));
+    EXPECT_EQ(UnitCategoryFromName("powerdensity2dcat"), 23);
+    EXPECT_EQ(UnitCategoryFromName("NoSuchCat"), 0);
+    EXPECT_EQ(UnitCategoryToName(30), "");
+}
+
+TEST_F(Helpers, AnUnknownResolutionIsMinusOneOfALinearUnit) {
+    UnitNumber millimeters(0.5, new LinearConverter(Unit::MilliMeters));
+    UnitNumber plain(0.5);
+    for (UnitNumber* resolution : {&millimeters, &plain}) SetUnknownResolution(*resolution);
+    EXPECT_EQ(millimeters.GetUnitManager().GetConverter()->GetUnit(), Unit(Unit::MilliMeters));
+    EXPECT_EQ(plain.GetUnitManager().GetType(), UnitConverter::LinearCat);
+    EXPECT_EQ(plain.GetUnitManager().GetConverter()->GetUnit(), Unit(Unit::Meters));
+    EXPECT_EQ(millimeters.GetValue(), -1.0);
+    EXPECT_EQ(plain.GetValue(), -1.0);
+}
+
+TEST_F(Helpers, AWriteScalesIntoTheStoredUnitOrStoresPlainNumbersAsTheyAre) {
+    const HeightConverter stored(Unit::Meters, 632.8e-9);
+    EXPECT_DOUBLE_EQ(GetWriteScale(UnitManager(new HeightConverter(Unit::NanoMeters)), stored), 1e-9);
+    EXPECT_DOUBLE_EQ(GetWriteScale(UnitManager(new HeightConverter(Unit::Fringes, 632.8e-9)), stored), 316.4e-9);
+    EXPECT_EQ(GetWriteScale(UnitManager(new NoUnitsConverter), stored), 1.0);
+    EXPECT_EQ(Attempt([&] { GetWriteScale(UnitManager(new CountsConverter), stored); }).GetCode(),
+              StatusCode::UnsuitableConverter);
+    EXPECT_EQ(ValueIn(UnitNumber(2e-6, new LinearConverter), Unit::MicroMeters), 2.0);
+    EXPECT_EQ(Attempt([] { ValueIn(UnitNumber(2), Unit::Meters); }).GetCode(), StatusCode::UnsuitableConverter);
+}
+
+TEST_F(Helpers, MatchingUnitsChangesAllAxesOrNone) {
+    const LateralConverter pixels(3e-6);
+    DoubleMatrix2D matrix = SampleSurface();
+    const auto resolution = [&] { return matrix.GetXUnitManager().GetConverter()->GetParameter(0); };
+
+    const Status refused = Attempt([&] { MatchUnitConverters(matrix, {pixels, pixels, CountsConverter()}); });
+    EXPECT_EQ(refused.GetCode(), StatusCode::UnsuitableConverter);
+    EXPECT_EQ(refused.GetMessage(), "Z unit converter");
+    EXPECT_EQ(resolution(), 1.5e-6);
+
+    EXPECT_DOUBLE_EQ(MatchUnitConverters(matrix, {pixels, pixels, HeightConverter(Unit::Waves, 5e-7)}), 5e-7);
+    EXPECT_EQ(resolution(), 3e-6);
+
+    matrix.GetZUnitManager().SetConverter(new NoUnitsConverter);
+    EXPECT_EQ(MatchUnitConverters(matrix, {pixels, pixels, HeightConverter()}), 1.0);
+    matrix.GetYUnitManager().SetConverter(nullptr);
+    EXPECT_THROW(MatchUnitConverters(matrix, {pixels, pixels, pixels}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
