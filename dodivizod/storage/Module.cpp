@@ -26,14 +26,6 @@ DataFiler* CreateFiler() {
     }
 }
 
-DataFiler* CreateHdf5Filer() { return CreateFiler<Hdf5::Hdf5DataFiler>(); }
-DataFiler* CreateLegacyFiler() { return CreateFiler<Legacy::LegacyDataFiler>(); }
-DataFiler* CreateCodeVFiler() { return CreateFiler<CodeV::CodeVDataFiler>(); }
-DataFiler* CreateSdfFiler() { return CreateFiler<Sdf::SdfDataFiler>(); }
-DataFiler* CreateAdePhaseShiftDataFiler() { return CreateFiler<AdePhaseShift::AdePhaseShiftDataFiler>(); }
-DataFiler* CreateXyzFiler() { return CreateFiler<Xyz::XyzDataFiler>(); }
-DataFiler* CreateAsciiDataFiler() { return CreateFiler<Ascii::AsciiDataFiler>(); }
-
 struct FilerEntry {
     const char* name;
     DataFilerFactory::Creator creator;
@@ -42,13 +34,13 @@ struct FilerEntry {
 // Registered and withdrawn in this order, which is also the order in which the factory tries the filers on
 // a file of unknown format.
 constexpr std::initializer_list<FilerEntry> filers = {
-    {"HDF5", CreateHdf5Filer},
-    {"Legacy", CreateLegacyFiler},
-    {"CodeV", CreateCodeVFiler},
-    {"SDF", CreateSdfFiler},
-    {"AdePhaseShift", CreateAdePhaseShiftDataFiler},
-    {"XYZ", CreateXyzFiler},
-    {"Ascii", CreateAsciiDataFiler},
+    {"HDF5", CreateFiler<Hdf5::Hdf5DataFiler>},
+    {"Legacy", CreateFiler<Legacy::LegacyDataFiler>},
+    {"CodeV", CreateFiler<CodeV::CodeVDataFiler>},
+    {"SDF", CreateFiler<Sdf::SdfDataFiler>},
+    {"AdePhaseShift", CreateFiler<AdePhaseShift::AdePhaseShiftDataFiler>},
+    {"XYZ", CreateFiler<Xyz::XyzDataFiler>},
+    {"Ascii", CreateFiler<Ascii::AsciiDataFiler>},
 };
 
 enum class Reason { ProcessDetach, ProcessAttach };
