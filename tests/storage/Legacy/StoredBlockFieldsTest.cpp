@@ -75,7 +75,7 @@ protected:
             const FrameBuffer frames = SampleFrames(12);
             element.WriteMeasurement(&surface, &frames, nullptr);
             EXPECT_TRUE(Succeeded(element));
-            ExpectRefusedInSession(*element.GetAttributes(), kind);
+            ExpectRefusedWhileOpen(*element.GetAttributes(), kind);
         } else {
             // A new header is of the newest version; one of an earlier version must be in the file already.
             if (kind.version < 4) std::filesystem::rename(SampleWithoutBlocks(kind.version), path);
@@ -86,7 +86,7 @@ protected:
             element.WriteAcquisition(
                 {&frames, &peakFrame, &contrast, late ? &mask : nullptr, late ? &dispersion : nullptr});
             EXPECT_TRUE(Succeeded(element));
-            ExpectRefusedInSession(*element.GetAttributes(), kind);
+            ExpectRefusedWhileOpen(*element.GetAttributes(), kind);
         }
         Close(*filer);
         if (!kind.swli) {
@@ -95,8 +95,8 @@ protected:
         return path;
     }
 
-    /// In the session that saved the header with its blocks, each block field is already refused.
-    static void ExpectRefusedInSession(DataAttributes& header, const Kind& kind) {
+    /// While the filer that saved the header with its blocks is still open, each block field is already refused.
+    static void ExpectRefusedWhileOpen(DataAttributes& header, const Kind& kind) {
         for (const std::string& field : BlockFields(kind)) {
             header.SetAttribute(field, 1234);
             EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file")) << field;
