@@ -115,7 +115,7 @@ protected:
     void FlagAsSet(std::string_view field) { setFields_.emplace(field); }
     /// Adds to the integer fields from which a read of a stored block takes its place, size or values: constant
     /// names, of which the tables may lack some. Once the header is in the file, the host's setting one of them to
-    /// another value fails with `NotSupported`, and a property bag passes over them: the blocks would be misread.
+    /// another value fails with `NotSupported`, and so does a property bag that holds one: the blocks would be misread.
     void FixOnceInFile(std::span<const std::string_view> fields) {
         fixedFields_.insert(fixedFields_.end(), fields.begin(), fields.end());
     }

@@ -123,22 +123,33 @@ void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, b
 
 void Attributes::ImportBag(Name /*name*/, const PropertyBag& bag) {
     RequireSettable();
-    for (const FieldTable* table : {&tables_->fields, &tables_->displayNames}) {
-        for (const std::string& name : bag) {
-            const HeaderFieldInfo* const entry = table->Find(name);
-            if (entry == nullptr || !TakesFromBag(name, *entry)) continue;
-            // Display texts are coarser than their fields, so setting one that is shown already could change them.
-            if (table == &tables_->displayNames && AlreadyShows(name, *entry, bag)) continue;
-            Assign(name, ToAttributeValue(*bag.Find(name)));
+    // All or nothing: a value that is refused, such as one that would reshape a stored block, undoes the others.
+    const HeaderImage image = image_;
+    const bool changed = changed_;
+    const auto setFields = setFields_;
+    try {
+        for (const FieldTable* table : {&tables_->fields, &tables_->displayNames}) {
+            for (const std::string& name : bag) {
+                const HeaderFieldInfo* const entry = table->Find(name);
+                if (entry == nullptr || !TakesFromBag(name, *entry)) continue;
+                // Display texts are coarser than their fields, so setting one that is shown already could change them.
+                if (table == &tables_->displayNames && AlreadyShows(name, *entry, bag)) continue;
+                Assign(name, ToAttributeValue(*bag.Find(name)));
+            }
         }
+    } catch (...) {
+        image_ = image;
+        changed_ = changed;
+        setFields_ = setFields;
+        RefreshConverters();
+        throw;
     }
 }
 
 bool Attributes::TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const {
     if (IsLocked(name) || setFields_.contains(name) || setFields_.contains(entry.aliasName)) return false;
     const HeaderFieldInfo* const stored = entry.IsAlias() ? FindField(entry.aliasName) : &entry;
-    // A bag may hold another element's geometry; it changes only what describes the data, and leaves the rest.
-    return stored != nullptr && !stored->Has(HeaderFieldInfo::Protected) && !(IsHeaderInFile() && IsFixed(*stored));
+    return stored != nullptr && !stored->Has(HeaderFieldInfo::Protected);
 }
 
 bool Attributes::AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const {

@@ -161,7 +161,13 @@ TEST_F(AdeSurface, TheShapeOfAStoredSurfaceCannotChange) {
         EXPECT_TRUE(Failed(*element.GetAttributes(), StatusCode::NotSupported)) << field;
         bag.SetValue(field, 0);
     }
+    // The bag skips the protected geometry, but its data type would reshape the stored samples: it is refused whole.
+    const std::string comment = element.GetAttributes()->GetAttribute("comment", std::string());
+    bag.SetValue("comment", std::string("from a bag"));
     element.SetDataContext(&sampleWindow, nullptr, &bag);
+    EXPECT_TRUE(Failed(element, StatusCode::NotSupported, "Cannot modify an existsing file"));
+    EXPECT_EQ(element.GetAttributes()->GetAttribute("comment", std::string()), comment);
+    element.SetDataContext(&sampleWindow, nullptr, nullptr);
     EXPECT_TRUE(Succeeded(element));
     EXPECT_TRUE(SameValues(SurfaceOf(&element), SampleSurface(sampleStep), floatError));
     Close(*filer);

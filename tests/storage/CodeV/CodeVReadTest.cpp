@@ -173,9 +173,16 @@ TEST_F(CodeVRead, TheNoDataCountOfAStoredGridCannotChange) {
     // The first count of the grid, which would then read as a point without data.
     element.GetAttributes()->SetAttribute("noData", -500);
     EXPECT_TRUE(Failed(*element.GetAttributes(), StatusCode::NotSupported, "Cannot modify an existsing file"));
+    // A bag that would change it is refused whole; one that holds the stored value is taken.
     PropertyBag bag;
     element.GetAttributes()->GetAttribute("", bag, false, true);
+    const std::string comment = element.GetAttributes()->GetAttribute("comment", ""s);
+    bag.SetValue("comment", "from a bag"s);
     bag.SetValue("noData", -500);
+    element.GetAttributes()->SetAttribute("", bag);
+    EXPECT_TRUE(Failed(*element.GetAttributes(), StatusCode::NotSupported, "Cannot modify an existsing file"));
+    EXPECT_EQ(element.GetAttributes()->GetAttribute("comment", ""s), comment);
+    element.GetAttributes()->GetAttribute("", bag, false, true);
     element.GetAttributes()->SetAttribute("", bag);
     EXPECT_TRUE(Succeeded(*element.GetAttributes()));
     DoubleMatrix2D again;
