@@ -75,6 +75,8 @@ std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint6
     try {
         headerSize_ = ReadHeader(file, offset);
         changed_ = false;
+        storedHeader_.resize(headerSize_);
+        storedHeader_.resize(file.ReadSome(offset, std::as_writable_bytes(std::span(storedHeader_))));
         for (const char* const item : items) {
             if (const std::optional<DataInfo> info = GetDataInfo(item)) info->BytesAt(sizeof(double));
         }
@@ -92,6 +94,8 @@ void FixedHeaderDataAttributes::StoreItems(File& file, std::span<const char* con
                                            const std::function<void()>& update,
                                            const std::function<void(OutputStream&)>& write) {
     RequireSettable();
+    const File::WriterStep step(file);
+    if (IsHeaderInFile()) RequireUnchangedByOthers(file);
     const std::uint64_t fileSize = file.Size();
     const auto forEachItem = [&](const auto& check) {
         for (const char* const item : items) {
@@ -148,6 +152,7 @@ void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
         out.Flush();
         // Last, so that the header in the file never describes a block that is not there.
         if (IsHeaderInFile()) writeHeader();
+        storedHeader_ = header;
     } catch (...) {
         file.Truncate(formerSize);
         // The host has been told; closing must not add a header in place of the element that failed.
@@ -156,6 +161,20 @@ void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
     }
     state_ = State::InFile;
     changed_ = false;
+}
+
+void FixedHeaderDataAttributes::RequireUnchangedByOthers(const File& file) const {
+    std::string there(storedHeader_.size(), '\0');
+    const auto holdsStoredHeader = [&] {
+        return !file.CanRead() ||
+               (file.ReadSome(headerOffset_, std::as_writable_bytes(std::span(there))) == there.size() &&
+                there == storedHeader_);
+    };
+    const bool unchanged = file.Size() == file.KnownSize() && holdsStoredHeader();
+    if (!unchanged) {
+        throw Failure(StatusCode::WriteFailed,
+                      "Another writer has changed the file since it was read here, so nothing was written");
+    }
 }
 
 Failure FixedHeaderDataAttributes::HeaderWriteFailure(std::uint64_t /*written*/) const {

@@ -79,6 +79,8 @@ public:
     std::uint64_t LoadHeader(const File& file, std::uint64_t offset, std::span<const char* const> items);
     /// Stores items all or not at all. `update` enters them in the header, and may still refuse them; `write` then
     /// appends their blocks to the file, behind the header if that is new. After a failure both are as they were.
+    /// It is one step against other writers: a header that is in the file is only changed there while the file
+    /// holds what this object last read or wrote of it, and fails with `WriteFailed` otherwise.
     void StoreItems(File& file, std::span<const char* const> items, const std::function<void()>& update,
                     const std::function<void(OutputStream&)>& write);
     /// At close: saves a header that is new or has changed.
@@ -153,6 +155,8 @@ private:
     bool TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const;
     bool AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const;
     void Append(File& file, const std::string& header, const std::function<void(OutputStream&)>& write);
+    /// Fails with `WriteFailed` when the header's bytes, or the file's size, are not what this opener left.
+    void RequireUnchangedByOthers(const File& file) const;
     void RefreshConverters();
 
     const Access& access_;
@@ -162,6 +166,8 @@ private:
     bool changed_ = true;
     std::uint64_t headerOffset_ = 0;
     std::uint64_t headerSize_ = 0;
+    /// The header's bytes as this object last read them from the file or wrote them there.
+    std::string storedHeader_;
     std::set<std::string, std::less<>> setFields_;
     std::vector<std::string_view> fixedFields_;
     std::map<Scale, UnitManager> managers_;

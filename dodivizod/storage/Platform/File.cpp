@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "dodivizod/storage/Core/Failure.h"
@@ -22,16 +25,33 @@ int OpenFlags(File::Mode mode) {
     constexpr int always = O_CLOEXEC | O_NONBLOCK;
     if (mode == File::Mode::Read) return always | O_RDONLY;
     if (mode == File::Mode::ReadWriteOrCreate) return always | O_RDWR | O_CREAT;
-    return always | (mode == File::Mode::Create ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR);
+    // A created file is readable too, so that a writer can see what another has changed in it.
+    return always | (mode == File::Mode::Create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR);
+}
+
+int OpenFile(const std::string& path, File::Mode mode) {
+    const int descriptor = open(path.c_str(), OpenFlags(mode), 0666);
+    // A file that its owner may write but not read can still be created.
+    if (descriptor < 0 && errno == EACCES && mode == File::Mode::Create)
+        return open(path.c_str(), (OpenFlags(mode) & ~O_RDWR) | O_WRONLY, 0666);
+    return descriptor;
 }
 
 }  // namespace
 
-File::File(const std::string& path, Mode mode) : descriptor_(open(path.c_str(), OpenFlags(mode), 0666)) {
-    if (descriptor_ >= 0) return;
-    const int error = errno;
-    throw Failure(StatusCode::NotOpen, "Failed to open the file; File Name: \"" + path +
-                                           "\"; Error Number: " + std::to_string(error) + "Message: " + Reason(error));
+File::File(const std::string& path, Mode mode) : descriptor_(OpenFile(path, mode)) {
+    if (descriptor_ < 0) {
+        const int error = errno;
+        throw Failure(StatusCode::NotOpen, "Failed to open the file; File Name: \"" + path + "\"; Error Number: " +
+                                               std::to_string(error) + "Message: " + Reason(error));
+    }
+    readable_ = (fcntl(descriptor_, F_GETFL) & O_ACCMODE) != O_WRONLY;
+    try {
+        knownSize_ = Size();
+    } catch (...) {
+        close(descriptor_);
+        throw;
+    }
 }
 
 File::~File() {
@@ -79,6 +99,7 @@ std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> byt
             break;
         }
     }
+    if (done > 0) knownSize_ = std::max(knownSize_, offset + done);
     return done;
 }
 
@@ -87,10 +108,45 @@ void File::Write(std::uint64_t offset, std::span<const std::byte> bytes, const c
         throw Failure(StatusCode::WriteFailed, message != nullptr ? message : Reason(errno));
 }
 
-bool File::Truncate(std::uint64_t size) { return ftruncate(descriptor_, static_cast<off_t>(size)) == 0; }
+bool File::Truncate(std::uint64_t size) {
+    if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) return false;
+    knownSize_ = size;
+    return true;
+}
 
 void File::Close() {
     if (close(std::exchange(descriptor_, -1)) != 0) throw Failure(StatusCode::WriteFailed, Reason(errno));
 }
+
+namespace {
+
+/// A lock of the whole file that belongs to the open file description, so that two openers in one process exclude
+/// each other as two processes do.
+bool LockWholeFile(int descriptor, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    while (fcntl(descriptor, F_OFD_SETLK, &range) != 0) {
+        if (errno == EAGAIN || errno == EACCES) return false;
+        if (errno != EINTR) return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+File::WriterStep::WriterStep(File& file) : file_(file) {
+    // Polled, because a blocking wait could not give up; other writers hold it only while they write.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto pause = std::chrono::microseconds(100);
+    while (!LockWholeFile(file_.descriptor_, F_WRLCK)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw Failure(StatusCode::LockTimeout, "Another writer held the file for ten seconds");
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20'000));
+    }
+}
+
+File::WriterStep::~WriterStep() { LockWholeFile(file_.descriptor_, F_UNLCK); }
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -24,6 +24,11 @@ public:
     File& operator=(const File&) = delete;
 
     std::uint64_t Size() const;
+    /// The size that this opener found at its opening or left with its last write or `Truncate`. Another
+    /// writer's change shows as a `Size` that differs from it.
+    std::uint64_t KnownSize() const { return knownSize_; }
+    /// False only for a file created where its owner may write but not read it.
+    bool CanRead() const { return readable_; }
     /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
     /// system without locks never refuses.
     bool TryLock(Lock lock);
@@ -42,8 +47,25 @@ public:
     /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same.
     void Close();
 
+    /// Holds the file's exclusive advisory lock for a scope, so that what a writer checks and then writes is one step
+    /// for every other opener that takes it, in this process or another. It waits ten seconds for it, then fails with
+    /// `LockTimeout`. The file must be open for writing. It is apart from `TryLock`'s lock, and a file system without
+    /// locks never refuses it.
+    class WriterStep {
+    public:
+        explicit WriterStep(File& file);
+        ~WriterStep();
+        WriterStep(const WriterStep&) = delete;
+        WriterStep& operator=(const WriterStep&) = delete;
+
+    private:
+        File& file_;
+    };
+
 private:
     int descriptor_;
+    std::uint64_t knownSize_ = 0;
+    bool readable_ = true;
 };
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -9,13 +9,6 @@ using namespace std::string_literals;
 
 class SwliData : public SwliTest {
 protected:
-    static IntMatrix2D Map(AcquisitionElement& element, const std::string& name, const Window2D* window = nullptr) {
-        IntMatrix2D map;
-        element.ReadIntMatrix(name, map, window);
-        EXPECT_TRUE(Succeeded(element)) << name;
-        return map;
-    }
-
     void ExpectSampleItems(AcquisitionElement& element, int version, const Window2D* window = nullptr) const {
         FrameBuffer frames;
         element.ReadFrameBuffer(frames, window);

@@ -15,6 +15,13 @@ protected:
     }
     static int SampleBits(int version) { return version == 2 ? 10 : version == 4 ? 12 : 8; }
 
+    static IntMatrix2D Map(AcquisitionElement& element, const std::string& name, const Window2D* window = nullptr) {
+        IntMatrix2D map;
+        element.ReadIntMatrix(name, map, window);
+        EXPECT_TRUE(Succeeded(element)) << name;
+        return map;
+    }
+
     /// A sample cut down to its header, in which no block has an offset or a size.
     Path SampleWithoutBlocks(int version) const {
         const Path path = Scratch();
