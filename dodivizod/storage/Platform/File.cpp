@@ -103,9 +103,8 @@ std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> byt
     return done;
 }
 
-void File::Write(std::uint64_t offset, std::span<const std::byte> bytes, const char* message) {
-    if (WriteSome(offset, bytes) != bytes.size())
-        throw Failure(StatusCode::WriteFailed, message != nullptr ? message : Reason(errno));
+void File::Write(std::uint64_t offset, std::span<const std::byte> bytes) {
+    if (WriteSome(offset, bytes) != bytes.size()) throw Failure(StatusCode::WriteFailed, Reason(errno));
 }
 
 bool File::Truncate(std::uint64_t size) {

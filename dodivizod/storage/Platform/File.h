@@ -40,8 +40,8 @@ public:
     /// Writes `bytes` as far as the file takes them and answers the count: fewer when the disk is full or the
     /// write fails, with the reason in `errno`.
     [[nodiscard]] std::size_t WriteSome(std::uint64_t offset, std::span<const std::byte> bytes);
-    /// Fails with `WriteFailed` and `message`, or, without one, the system's reason.
-    void Write(std::uint64_t offset, std::span<const std::byte> bytes, const char* message = nullptr);
+    /// Fails with `WriteFailed` and the system's reason.
+    void Write(std::uint64_t offset, std::span<const std::byte> bytes);
     /// Cuts the file to `size` bytes; false when that is not possible.
     bool Truncate(std::uint64_t size);
     /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same.
