@@ -185,11 +185,12 @@ struct Setting {
     const char* parameters;
 };
 
-constexpr auto settings = std::to_array<Setting>({
-    {"uncompressed", "", ""},
+constexpr Setting uncompressed = {"uncompressed", "", ""};
+constexpr auto compressed = std::to_array<Setting>({
     {"Deflate", "Deflate", "1"},
     {"SZIP", "SZIP", "NN,8"},
 });
+constexpr auto settings = std::to_array<Setting>({uncompressed, compressed[0], compressed[1]});
 
 /// A file of one measurement with what is not null.
 void WriteItems(const Path& path, const Setting& setting, const DoubleMatrix2D* surface, const FrameBuffer* frames) {
@@ -239,20 +240,27 @@ void CompareWithDirectCalls(Trial& trial, const Setting& setting, Direction dire
 /// this row holds the module against a `ContainerReader` of the same file.
 void CompareUncompressedSurfaceReads(Trial& trial, const DoubleMatrix2D& surface) {
     const Path container = trial.Path("container");
-    WriteItems(container, settings.front(), &surface, nullptr);
+    WriteItems(container, uncompressed, &surface, nullptr);
     const ContainerReader reader;
     trial.Compare([&] { ReadSurface("HDF5", container); }, [&] { reader.ReadSurface(container); });
 }
 
-void AddTransferRows(const Setting& setting, Direction direction) {
-    const std::string verb = direction == Direction::Write ? "HDF5: write " : "HDF5: read ";
-    const bool uncompressedRead = direction == Direction::Read && &setting == &settings.front();
-    AddRow(verb + "2048 x 2048 surface, " + setting.label, AtMost(1.2), [=](Trial& trial) {
+std::string Verb(Direction direction) { return direction == Direction::Write ? "HDF5: write " : "HDF5: read "; }
+
+void AddSurfaceRow(const Setting& setting, Direction direction) {
+    AddRow(Verb(direction) + "2048 x 2048 surface, " + setting.label, AtMost(1.2), [=](Trial& trial) {
         const DoubleMatrix2D surface = MakeSurface(2048, 2048);
-        if (uncompressedRead) return CompareUncompressedSurfaceReads(trial, surface);
         CompareWithDirectCalls(trial, setting, direction, &surface, nullptr);
     });
-    AddRow(verb + "64 frames of 1024 x 1024, " + setting.label, AtMost(1.2), [=](Trial& trial) {
+}
+
+void AddUncompressedSurfaceReadRow() {
+    AddRow(Verb(Direction::Read) + "2048 x 2048 surface, " + uncompressed.label, AtMost(1.2),
+           [](Trial& trial) { CompareUncompressedSurfaceReads(trial, MakeSurface(2048, 2048)); });
+}
+
+void AddFramesRow(const Setting& setting, Direction direction) {
+    AddRow(Verb(direction) + "64 frames of 1024 x 1024, " + setting.label, AtMost(1.2), [=](Trial& trial) {
         const FrameBuffer frames = MakeFrames(ElementRes::Resolution12, 1024, 1024, 64);
         CompareWithDirectCalls(trial, setting, direction, nullptr, &frames);
     });
@@ -262,7 +270,7 @@ void AddMemoryRow(Direction direction) {
     const std::string verb = direction == Direction::Write ? "write" : "read";
     AddRow("HDF5: memory to " + verb + " 1 GiB of frames, SZIP", MebibytesAtMost(32), [=](Trial& trial) {
         FrameBuffer frames = MakeFrames(ElementRes::Resolution12, 1024, 1024, 512);
-        const auto write = [&] { WriteItems(trial.Path("stack"), settings.back(), nullptr, &frames); };
+        const auto write = [&] { WriteItems(trial.Path("stack"), compressed.back(), nullptr, &frames); };
         if (direction == Direction::Write) return trial.MeasureMemory(write);
         write();
         frames = {};
@@ -271,10 +279,18 @@ void AddMemoryRow(Direction direction) {
 }
 
 const bool added = [] {
-    for (const Direction direction : {Direction::Write, Direction::Read}) {
-        for (const Setting& setting : settings) AddTransferRows(setting, direction);
-        AddMemoryRow(direction);
+    for (const Setting& setting : settings) {
+        AddSurfaceRow(setting, Direction::Write);
+        AddFramesRow(setting, Direction::Write);
     }
+    AddMemoryRow(Direction::Write);
+    AddUncompressedSurfaceReadRow();
+    AddFramesRow(uncompressed, Direction::Read);
+    for (const Setting& setting : compressed) {
+        AddSurfaceRow(setting, Direction::Read);
+        AddFramesRow(setting, Direction::Read);
+    }
+    AddMemoryRow(Direction::Read);
     return AddSequenceRow("HDF5", "HDF5");
 }();
 
