@@ -68,7 +68,7 @@ std::optional<NodesByName> LoadMetaDataLinks(ContainerFile& file, MetaDataRootIm
 
     // Also of an empty table, which would drop parts of the rows that are added to it.
     const hid_t rowType = file.Types().MemoryType(NamedType::MetaDataInfo);
-    table->RequireReadableAs(rowType);
+    table->RequireFitsIn(rowType);
 
     std::vector<Row> rows(count);
     if (rows.empty()) return BuildTree(rows, root);

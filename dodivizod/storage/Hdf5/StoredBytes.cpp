@@ -153,7 +153,7 @@ std::size_t ByteSize(const DataSet& dataSet, ElementDataType type) {
 
 void ReadBytes(const DataSet& dataSet, ElementDataType type, void* buffer, std::size_t size) {
     const MemoryForm form(dataSet, type);
-    dataSet.RequireReadableAs(form.type);
+    dataSet.RequireFitsIn(form.type);
     if (size > dataSet.ValueCount() * form.valueSize) throw Failure(StatusCode::SizeMismatch);
     if (buffer == nullptr && size > 0) throw Failure(StatusCode::NullArgument, "data");
     dataSet.ReadRun(form.type, 0, form.ValuesIn(size), buffer);
@@ -161,7 +161,7 @@ void ReadBytes(const DataSet& dataSet, ElementDataType type, void* buffer, std::
 
 void ReadBytes(const DataSet& dataSet, ElementDataType type, IOChunker& chunker) {
     const MemoryForm form(dataSet, type);
-    dataSet.RequireReadableAs(form.type);
+    dataSet.RequireFitsIn(form.type);
     GuardChunker(StatusCode::ReadFailed, [&] {
         Check(chunker.BeginChunking(dataSet.ValueCount() * form.valueSize));
         RunTransfer(chunker, StatusCode::ReadFailed, [&] { ReadChunks(dataSet, form, chunker); });

@@ -97,7 +97,7 @@ NewItem FramesItem(const FrameBuffer& frameBuffer) {
 
 void ReadFrames(const DataSet& dataSet, FrameBuffer& frameBuffer, ElementRes resolution, const Window2D* window,
                 FrameRange range) {
-    dataSet.RequireReadableAs(StoredPixelType(dataSet));
+    dataSet.RequireFitsIn(StoredPixelType(dataSet));
     const Hdf5AttributeHelper attributes = dataSet.Attributes();
     const Window2D coordinates = attributes.ReadWindow(names::coordinates);
     const Window2D origin = ReadAllocatedOrigin(attributes, coordinates);
@@ -107,7 +107,7 @@ void ReadFrames(const DataSet& dataSet, FrameBuffer& frameBuffer, ElementRes res
     if (acquiredFrames < 1) throw Failure(StatusCode::ReadFailed, "Invalid FrameBuffer-FrameCount stored in the file");
     RequireStack(dataSet);
     const hid_t pixelType = PixelType(resolution == ElementRes::Resolution8 ? 1 : 2);
-    dataSet.RequireReadableAs(pixelType);
+    dataSet.RequireFitsIn(pixelType);
 
     const Window2D stored = CoveredWindow(dataSet, origin);
     const int frames = range == FrameRange::All ? dataSet.Extent(0) : 1;

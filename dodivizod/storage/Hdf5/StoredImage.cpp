@@ -83,7 +83,7 @@ NewItem ImageItem(const void* data, const ImageGeometry& geometry, bool swapRedB
 
 void ReadStoredImage(const DataSet& dataSet, void* buffer, const ImageGeometry& geometry, bool swapRedBlue) {
     RequireStoredGeometry(dataSet, geometry);
-    dataSet.RequireReadableAs(NumberType<std::uint8_t>());
+    dataSet.RequireFitsIn(NumberType<std::uint8_t>());
     const std::size_t rowSize = dataSet.Extents()[1] * pixelSize;
     dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
         if (buffer == nullptr) throw Failure(StatusCode::NullArgument, "buffer");

@@ -86,7 +86,7 @@ void ReadMatrix(const DataSet& dataSet, DataMatrix2D<T>& matrix, const Window2D*
     const std::unique_ptr<UnitConverter> z = attributes.ReadConverter(names::zConverter).MakeUnitConverter();
     if (dataSet.Extents().size() != 2)
         throw Failure(StatusCode::ReadFailed, "Invalid Matrix data shape (not 2D array)");
-    dataSet.RequireReadableAs(NumberType<T>());
+    dataSet.RequireFitsIn(NumberType<T>());
     const Window2D stored = CoveredWindow(dataSet, coordinates);
     const Window2D part = WindowToRead(stored, window);
 

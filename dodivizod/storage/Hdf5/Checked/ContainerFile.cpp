@@ -86,7 +86,7 @@ void ContainerFile::OpenFile(const std::string& path, StagedFile::Mode mode) {
     RequireIntact();
 }
 
-void ContainerFile::RequireReadable(hid_t memoryType, hid_t storedType) {
+void ContainerFile::RequireCanHold(hid_t memoryType, hid_t storedType) {
     RequireExpectedType(readable_->Find(memoryType, storedType, [&] { return CanHold(memoryType, storedType); }));
 }
 

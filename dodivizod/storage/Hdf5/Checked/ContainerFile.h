@@ -27,7 +27,7 @@ public:
     HeapCheck& Heap() { return *heap_; }
     /// Fails with `ReadFailed` unless `memoryType` can hold every value of `storedType`. The memory type must last as
     /// long as the file: one of the library's predefined types, or one of `Types()`.
-    void RequireReadable(hid_t memoryType, hid_t storedType);
+    void RequireCanHold(hid_t memoryType, hid_t storedType);
     std::uint64_t Size() const { return bytes_->Size(); }
     /// Until the disk fails; nothing reaches it after that.
     bool IsIntact() const { return bytes_->IsIntact(); }

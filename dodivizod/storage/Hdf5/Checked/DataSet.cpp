@@ -94,7 +94,7 @@ int DataSet::Extent(std::size_t axis) const {
     return static_cast<int>(extent);
 }
 
-void DataSet::RequireReadableAs(hid_t memoryType) const { file_.RequireReadable(memoryType, *type_); }
+void DataSet::RequireFitsIn(hid_t memoryType) const { file_.RequireCanHold(memoryType, *type_); }
 
 void DataSet::Read(hid_t memoryType, const Box& box, const Shape& arrayShape, const Shape& arrayStart,
                    void* array) const {

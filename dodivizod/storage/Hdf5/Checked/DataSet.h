@@ -33,7 +33,7 @@ public:
     int Extent(std::size_t axis) const;
 
     /// Fails unless `memoryType` can hold every stored value. Comes before any read, which would convert in silence.
-    void RequireReadableAs(hid_t memoryType) const;
+    void RequireFitsIn(hid_t memoryType) const;
     /// Reads `box` into an array of the shape `arrayShape`, where it starts at `arrayStart`.
     void Read(hid_t memoryType, const Box& box, const Shape& arrayShape, const Shape& arrayStart, void* array) const;
     /// Reads `box` into an array of its own size.

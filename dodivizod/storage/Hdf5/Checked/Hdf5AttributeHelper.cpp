@@ -60,7 +60,7 @@ public:
     /// Answers what `convert` makes of the record while its texts and lists exist.
     template <class Record, class Convert>
     auto Read(hid_t memoryType, Convert convert) const {
-        file_.RequireReadable(memoryType, *type_);
+        file_.RequireCanHold(memoryType, *type_);
         file_.Heap().RequireSound(memoryType, *type_, 1, [&](hid_t type, void* value) { ReadInto(type, value); });
         Record record{};
         const VariableData variableData(memoryType, 1, &record);
