@@ -36,8 +36,10 @@ constexpr auto defaultTexts = std::to_array<Default<const char*>>({
 });
 // clang-format on
 
-/// The fields by which the stored bytes divide into samples and rows, and find their place in the window.
-constexpr auto shapeFields = std::to_array<std::string_view>({"xOffset", "yOffset", "width", "height", "dataType"});
+/// The fields by which the stored bytes divide into samples and rows and find their place in the window, and the
+/// counts to a wave by which a sample becomes a height.
+constexpr auto shapeFields =
+    std::to_array<std::string_view>({"xOffset", "yOffset", "width", "height", "dataType", "dataScaleFactor"});
 
 /// Three numbers of two digits each, as in "14:05:00".
 std::string JoinPairs(std::array<int, 3> numbers, char separator) {

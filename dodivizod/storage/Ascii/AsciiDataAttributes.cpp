@@ -24,8 +24,11 @@ constexpr auto ownDisplayNames = std::to_array<Display>({
 
 }  // namespace
 
-AsciiDataAttributes::AsciiDataAttributes(const Access& access)
-    : TextHeaderAttributes(access, Tables(), asciiVersions) {}
+AsciiDataAttributes::AsciiDataAttributes(const Access& access) : TextHeaderAttributes(access, Tables(), asciiVersions) {
+    // Where the blocks lie, and the step of the stored heights.
+    FixOnceInFile(std::to_array<std::string_view>(
+        {phaseBlock.offset, phaseBlock.size, intensityBlock.offset, intensityBlock.size, "attr.phase_res"}));
+}
 
 const HeaderTables& AsciiDataAttributes::Tables() {
     static const HeaderTables tables = MakeTables(asciiVersions, ownFields, ownDisplayNames);

@@ -1,5 +1,7 @@
 #include "dodivizod/storage/Classic/ClassicAttributes.h"
 
+#include <array>
+
 #include "dodivizod/storage/Classic/VosksHeightConverter.h"
 #include "dodivizod/storage/Core/Names.h"
 
@@ -10,6 +12,14 @@ constexpr std::string_view wavelength = "attr.wavelength_in";
 constexpr std::string_view scaleFactor = "attr.intf_scale_factor";
 constexpr std::string_view obliquity = "attr.obliquity_factor";
 constexpr std::string_view phaseResolution = "attr.phase_res";
+
+/// What `Describe` takes an item's place in the window, its shape and its value range from.
+// clang-format off
+constexpr auto describedFields = std::to_array<std::string_view>({
+    "ac_org_x", "ac_org_y", "ac_width", "ac_height", "ac_n_buckets", "ac_range",
+    "cn_org_x", "cn_org_y", "cn_width", "cn_height",
+});
+// clang-format on
 
 /// The fewest bits that hold `value`, or 16.
 ElementRes ResolutionFor(double value) {
@@ -30,6 +40,7 @@ double LateralResolutionOf(const AxisUnits& units) {
 
 ClassicAttributes::ClassicAttributes(const Access& access, const HeaderTables& tables, std::size_t imageSize)
     : InstrumentAttributes(access, tables, imageSize) {
+    FixOnceInFile(describedFields);
     Put(phaseResolution, 1);
 }
 
@@ -98,7 +109,7 @@ DataInfo ClassicAttributes::Describe(std::string_view name) const {
 }
 
 bool ClassicAttributes::IsLocked(std::string_view name) const {
-    return (name == phaseResolution || name == "Wavelength") && IsHeaderInFile() && GetDataInfo(names::surface);
+    return name == "Wavelength" && IsHeaderInFile() && GetDataInfo(names::surface);
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Classic

@@ -36,7 +36,7 @@ protected:
 
     /// The type, shape and binary sizes of "Surface", "Intensity" or "FrameBuffer"; its position is left at 0.
     DataInfo Describe(std::string_view name) const;
-    /// Two settings would rescale a surface that is stored.
+    /// A bag's wavelength, which is shown coarser than it is stored, would rescale a surface that is stored.
     bool IsLocked(std::string_view name) const override;
 };
 

@@ -59,8 +59,8 @@ double ChooseScale(double waves) {
 
 CodeVDataAttributes::CodeVDataAttributes(const Access& access)
     : GridTextAttributes(access, Tables(), imageSize, {"sizeX", "sizeY"}) {
-    // It tells the counts of points without data from the others.
-    FixOnceInFile(std::array<std::string_view, 1>{"noData"});
+    // The counts to a wave, and the count that tells points without data from the others.
+    FixOnceInFile(std::to_array<std::string_view>({"scale", "noData"}));
     Put("title", std::string("KestovanX"));
     PutParameters({});
 }

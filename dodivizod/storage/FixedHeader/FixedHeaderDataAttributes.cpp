@@ -27,8 +27,12 @@ void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue
     const AttributeValue converted = InFieldType(image_, *info, value);
     if (TypeOf(converted) == AttributeType::None) return;
 
-    if (IsFixed(*info) && ValueAs<std::int64_t>(converted) != ValueAs<std::int64_t>(image_.Read(*info)))
-        RequireNewHeader();
+    if (state_ != State::New && IsFixed(*info)) {
+        // Compared as the field stores it, in its own type, so that a number is held to its last bit.
+        HeaderImage trial = image_;
+        trial.Write(*info, converted);
+        if (trial != image_) RequireNewHeader();
+    }
     PrepareFieldWrite(*info, converted);
     const HeaderImage before = image_;
     image_.Write(*info, converted);

@@ -115,9 +115,17 @@ protected:
     void UseTables(const HeaderTables& tables) { tables_ = &tables; }
     /// Keeps a property bag from replacing the field until the host sets it by name.
     void FlagAsSet(std::string_view field) { setFields_.emplace(field); }
-    /// Adds to the integer fields from which a read of a stored block takes its place, size or values: constant
-    /// names, of which the tables may lack some. Once the header is in the file, the host's setting one of them to
-    /// another value fails with `NotSupported`, and so does a property bag that holds one: the blocks would be misread.
+    /// Adds to the fixed fields: those from which a read of a stored block takes its place, its size or its values,
+    /// such as an origin, a width, a data type, a no-data code or the step of the stored counts, and those that name
+    /// the header's own size and format to other readers. Constant names, of which the tables may lack some.
+    ///
+    /// Once the header is in the file, a setter that would store another value in a fixed field fails with
+    /// `NotSupported` and changes nothing, whatever name reaches the field: its own, a display name, an alias or a
+    /// custom attribute. The value is compared as the field stores it, in its own type. In a property bag, a
+    /// protected field is always left alone; a fixed field that is not protected is taken when the bag holds its
+    /// stored value, and a bag that would change it is refused whole. The element's own write path `Put`s the fixed
+    /// fields, and so still fills them, also for a block that it appends to a stored header. The physical
+    /// calibration, such as wavelengths and the lateral resolution, is not fixed: a user corrects it.
     void FixOnceInFile(std::span<const std::string_view> fields) {
         fixedFields_.insert(fixedFields_.end(), fields.begin(), fields.end());
     }

@@ -13,13 +13,10 @@ namespace {
 constexpr int longFormat = 3;
 constexpr std::size_t shortHeaderSize = 834;
 
-/// What the reads of the two blocks take their place, shape and value range from, besides the magic number.
-// clang-format off
-constexpr auto blockFields = std::to_array<std::string_view>({
-    "ac_org_x", "ac_org_y", "ac_width", "ac_height", "ac_n_buckets", "ac_range", "ac_n_bytes",
-    "cn_org_x", "cn_org_y", "cn_width", "cn_height", "cn_n_bytes",
-});
-// clang-format on
+/// What the reads of the two blocks take their place and the step of the heights from, besides the magic number and
+/// the fields of each block's shape, and what names the header's size and format to other readers.
+constexpr auto blockFields =
+    std::to_array<std::string_view>({"ac_n_bytes", "cn_n_bytes", "attr.phase_res", "header_format", "header_size"});
 
 std::size_t HeaderSize(int format) { return format == longFormat ? Classic::classicImageSize : shortHeaderSize; }
 

@@ -16,9 +16,11 @@ constexpr std::array<std::size_t, newestVersion> headerSizes = {1024, 1004, 2000
 constexpr std::array items = {names::frameBuffer, names::peakFrame, names::contrast, names::mask,
                               names::dispersionRegionMap};
 
-/// What the reads of the blocks take their place, shape and values from, in any version: each has some of them.
+/// What the reads of the blocks take their place, shape and values from, in any version: each has some of them. And
+/// what names the header's size and format to other readers, although the magic number gives them here.
 // clang-format off
 constexpr auto blockFields = std::to_array<std::string_view>({
+    "hdr_format", "hdr_size",
     "window_x", "window_y", "window_width", "window_height",
     "pxfbuf_offs", "pxfbuf_size", "pxfbuf_qsize", "pxfbuf_elem_size", "pxfbuf_elem_res",
     "pxfbuf_org_x", "pxfbuf_org_y", "pxfbuf_width", "pxfbuf_height",

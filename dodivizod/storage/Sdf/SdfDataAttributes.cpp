@@ -55,6 +55,8 @@ double LateralResolution(const UnitManager& axis) {
 
 SdfDataAttributes::SdfDataAttributes(const Access& access)
     : GridTextAttributes(access, Tables(), imageSize, {"width", "height"}) {
+    // The metres to a stored number.
+    FixOnceInFile(std::to_array<std::string_view>({"zScale"}));
     const TimeStampRecord now = CurrentTimeStamp();
     Put("manufacID", std::string("Vosk"));
     Put("createDate", now);

@@ -211,7 +211,7 @@ TEST_F(ClassicHeader, ABagNeverRescalesAStoredSurfaceNorReplacesTheCameraWindow)
     const DoubleMatrix2D surface = SampleSurface();
     element.WriteMeasurement(&surface, noIntensity, nullptr);
     PropertyBag bag;
-    bag.SetValue("attr.phase_res", 2);
+    bag.SetValue("attr.phase_res", 1);  // The stored step, which a bag may hold.
     bag.SetValue("Wavelength", UnitNumber(1e-6, new LinearConverter));
     bag.SetValue("attr.camera_width", 1);
     bag.SetValue("Camera Height", UnitNumber(1, new LateralConverter));
@@ -239,11 +239,11 @@ TEST_F(ClassicHeader, ConvertersFollowTheHeaderAtAFixedAddress) {
     EXPECT_NEAR(z->ConvertFromBaseUnit(32768, Unit::NanoMeters), 316.4, 1e-4);
     EXPECT_EQ(x->GetConverter()->GetParameter(0), 1.5e-6F);
 
-    attributes.SetAttribute("attr.phase_res", std::uint8_t{2});
+    attributes.SetAttribute("attr.wavelength_in", 4 * 632.8e-9);
     attributes.SetAttribute("attr.lateral_res", 3);
     EXPECT_EQ(element.GetZConverter("surface"), z);
     EXPECT_EQ(element.GetSurfaceYConverter(), x);
-    EXPECT_NEAR(z->ConvertFromBaseUnit(131072, Unit::NanoMeters), 316.4, 1e-4);
+    EXPECT_NEAR(z->ConvertFromBaseUnit(8192, Unit::NanoMeters), 316.4, 1e-4);
     EXPECT_EQ(x->GetConverter()->GetParameter(0), 3);
     EXPECT_EQ(element.GetZConverter("Mask"), nullptr);
 }

@@ -18,7 +18,8 @@ constexpr Kind kinds[] = {{false, 1}, {false, 2}, {false, 3}, {true, 1}, {true, 
 
 std::string Label(const Kind& kind) { return (kind.swli ? "SWLI " : "classic ") + std::to_string(kind.version); }
 
-/// The fields from which a read of a stored block takes its place, its size or its values.
+/// The protected fields from which a read of a stored block takes its place, its size or its values, and those that
+/// name the header's size and format. A property bag leaves them alone.
 std::vector<std::string> BlockFields(const Kind& kind) {
     std::vector<std::string> fields;
     const auto add = [&](const std::string& prefix, std::initializer_list<const char*> names) {
@@ -27,9 +28,11 @@ std::vector<std::string> BlockFields(const Kind& kind) {
     if (!kind.swli) {
         for (const char* const block : {"ac_", "cn_"}) add(block, {"org_x", "org_y", "width", "height", "n_bytes"});
         add("ac_", {"n_buckets", "range"});
+        add("header_", {"format", "size"});
         return fields;
     }
     const int version = kind.version;
+    add("hdr_", {"format", "size"});
     std::vector<std::string> blocks = {"pxfbuf_"};
     for (const char* const block : version <= 3 ? std::vector{"pfnc_"} : std::vector{"pfn_", "contrast_"})
         blocks.emplace_back(block);
@@ -42,6 +45,19 @@ std::vector<std::string> BlockFields(const Kind& kind) {
     add("pxfbuf_", {"qsize"});
     if (version >= 2) add("pxfbuf_", {"elem_size", "elem_res"});
     if (version >= 3) add("mask_", {"bits"});
+    return fields;
+}
+
+/// The fields that give the step of the stored heights. A property bag may hold them, but not change them.
+std::vector<std::string> StepFields(const Kind& kind) {
+    if (kind.swli) return {};
+    return {"attr.phase_res"};
+}
+
+/// Every field that a setter must not change once the header is in the file.
+std::vector<std::string> FixedFields(const Kind& kind) {
+    std::vector<std::string> fields = BlockFields(kind);
+    std::ranges::copy(StepFields(kind), std::back_inserter(fields));
     return fields;
 }
 
@@ -64,6 +80,7 @@ class StoredBlockFields : public SwliTest {
 protected:
     /// A file of one element of the kind, whose header the module wrote with all the items that the kind holds.
     Path Write(const Kind& kind) const {
+        SCOPED_TRACE("writing " + Label(kind));
         const Path path = Scratch("stored");
         std::unique_ptr<DataFiler> filer;
         if (!kind.swli) {
@@ -97,7 +114,7 @@ protected:
 
     /// While the filer that saved the header with its blocks is still open, each block field is already refused.
     static void ExpectRefusedWhileOpen(DataAttributes& header, const Kind& kind) {
-        for (const std::string& field : BlockFields(kind)) {
+        for (const std::string& field : FixedFields(kind)) {
             header.SetAttribute(field, 1234);
             EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file")) << field;
         }
@@ -147,7 +164,7 @@ protected:
         const std::string before = ReadBytes(path);
         const auto filer = Open("Legacy", path, DataFiler::ReadWrite);
         DataAttributes& header = *ElementOf(*filer, kind).GetAttributes();
-        for (const std::string& field : BlockFields(kind)) {
+        for (const std::string& field : FixedFields(kind)) {
             SCOPED_TRACE(field);
             ASSERT_NE(header.GetAttributeType(field), AttributeType::None);
             const auto stored = header.GetAttribute(field, std::int64_t{-1});
@@ -182,7 +199,7 @@ TEST_F(StoredBlockFields, AreRefusedOnAStoredHeaderAndTakenByANewOne) {
         const auto filer = Open("Legacy", Scratch("new"), DataFiler::Create);
         DataAttributes& header =
             kind.swli ? *NewAcquisition(*filer).GetAttributes() : *NewMeasurement(*filer).GetAttributes();
-        for (const std::string& field : BlockFields(kind)) {
+        for (const std::string& field : FixedFields(kind)) {
             if (header.GetAttributeType(field) == AttributeType::None) continue;
             header.SetAttribute(field, 5);
             EXPECT_TRUE(Succeeded(header)) << field;
@@ -199,6 +216,38 @@ TEST_F(StoredBlockFields, TheSampleWhoseWidthWasChangedStillReadsAsItWas) {
     EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file"));
     Close(*filer);
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), ReadSurface("Legacy", SamplePath("classic-3-frames.bin"))));
+}
+
+TEST_F(StoredBlockFields, TheStepOfAStoredSurfaceHoldsOnEveryRouteAndForTheReadsThatFollow) {
+    const Path path = CopyOfSample("classic-1.bin");
+    const std::string bytes = ReadBytes(path);
+    const auto filer = Open("Legacy", path, DataFiler::ReadWrite);
+    MeasurementElement& element = MeasurementOf(*filer);
+    DataAttributes& header = *element.GetAttributes();
+    PropertyBag same;
+    PropertyBag changed;
+    for (PropertyBag* const bag : {&same, &changed}) header.GetAttribute("", *bag, false, true);
+    changed.SetValue("attr.phase_res", 2);
+    changed.SetValue("Comment", "from a bag"s);
+
+    header.SetAttribute("attr.phase_res", 2);
+    EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file"));
+    header.SetAttribute("", changed);
+    EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file"));
+    element.SetDataContext(nullptr, nullptr, &changed);
+    EXPECT_TRUE(Failed(element, StatusCode::NotSupported, "Cannot modify an existsing file"));
+    EXPECT_EQ(header.GetAttribute("attr.phase_res", 0), 1);
+    EXPECT_NE(header.GetAttribute("Comment", ""s), "from a bag");
+    DoubleMatrix2D surface;
+    element.ReadSurface(surface, nullptr);
+    EXPECT_TRUE(Succeeded(element));
+    EXPECT_TRUE(SameValues(surface, ReadSurface("Legacy", SamplePath("classic-1.bin"))));
+
+    // A bag that holds the stored step is taken.
+    header.SetAttribute("", same);
+    EXPECT_TRUE(Succeeded(header));
+    Close(*filer);
+    EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 TEST_F(StoredBlockFields, ABagLeavesThemAndTakesTheRest) {
@@ -232,7 +281,7 @@ TEST_F(StoredBlockFields, NoOtherNameChangesHowTheBlocksRead) {
         const Path original = Write(kind);
         const std::string bytes = ReadBytes(original);
         const std::string layout = Layout(original, kind);
-        const std::vector<std::string> blockFields = BlockFields(kind);
+        const std::vector<std::string> fixedFields = FixedFields(kind);
         PropertyBag names;
         ElementOf(*Open("Legacy", original), kind).GetAttributes()->GetAttribute("", names, false, true);
 
@@ -260,7 +309,7 @@ TEST_F(StoredBlockFields, NoOtherNameChangesHowTheBlocksRead) {
             const int code = Code(header);
             filer->Close();
             EXPECT_TRUE(Succeeded(*filer));
-            EXPECT_EQ(code == StatusCode::NotSupported, std::ranges::count(blockFields, name) == 1) << code;
+            EXPECT_EQ(code == StatusCode::NotSupported, std::ranges::count(fixedFields, name) == 1) << code;
             if (code != StatusCode::Success) {
                 EXPECT_EQ(ReadBytes(path), bytes);
             } else {

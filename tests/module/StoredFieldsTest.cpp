@@ -1,0 +1,127 @@
+#include <sstream>
+
+#include "tests/module/Formats.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using namespace std::string_literals;
+
+/// A field that a read of a stored block takes the block's place, size or values from, under a name that reaches it,
+/// with another value that it could hold.
+struct StoredField {
+    const char* format;
+    const char* sample;
+    const char* name;
+    double other;
+    /// A property bag never sets a protected field; it may hold any value of it.
+    bool isProtected;
+};
+
+// clang-format off
+constexpr StoredField storedFields[] = {
+    {"Legacy",        "classic-1.bin",       "attr.phase_res",   2,      false},
+    {"Legacy",        "classic-1.bin",       "header_format",    2,      true},
+    {"Legacy",        "classic-1.bin",       "header_size",      4096,   true},
+    // Steps that differ by less than one: the field's own type decides.
+    {"AdePhaseShift", "ade-sequence.bin",    "dataScaleFactor",  4000.5, true},
+    {"CodeV",         "codev.txt",           "scale",            4000.5, true},
+    {"SDF",           "sdf.txt",             "zScale",           1.5e-9, true},
+    {"XYZ",           "xyz.txt",             "cn_width",         3,      true},
+    {"XYZ",           "xyz.txt",             "cn_height",        3,      true},
+    {"XYZ",           "xyz.txt",             "cn_org_x",         0,      true},
+    {"XYZ",           "xyz.txt",             "cn_org_y",         0,      true},
+    {"Ascii",         "ascii-1.txt",         "attr.phase_res",   2,      false},
+    {"Ascii",         "ascii-1.txt",         "cn_width",         3,      true},
+    {"Ascii",         "ascii-1.txt",         "cn_org_x",         0,      true},
+    {"Ascii",         "ascii-1.txt",         "cn_height",        3,      true},
+    {"Ascii",         "ascii-1.txt",         "_PhaseOffset",     10,     true},
+    {"Ascii",         "ascii-1.txt",         "attr.spare[1313]", 10,     true},
+};
+// clang-format on
+
+std::string Label(const StoredField& field) { return field.sample + " "s + field.name; }
+
+/// What each item reads as, in its size and its bytes, and the surface's window.
+std::string Reads(MeasurementElement& element) {
+    std::ostringstream reads;
+    for (const char* const item : {"Surface", "Intensity", "FrameBuffer"}) {
+        std::string bytes(element.GetDataSize(item), '\0');
+        if (!bytes.empty()) element.ReadData(item, bytes.data(), bytes.size());
+        reads << item << ": " << bytes.size() << " bytes " << std::hash<std::string>()(bytes) << ", " << Code(element)
+              << '\n';
+    }
+    DoubleMatrix2D surface;
+    element.ReadSurface(surface, nullptr);
+    reads << testing::PrintToString(static_cast<const Window2D&>(surface)) << ", " << Code(element);
+    return reads.str();
+}
+
+TEST_P(EveryFormat, AStoredHeaderKeepsEveryFieldThatItsBlocksAreReadBy) {
+    std::vector<StoredField> rows;
+    std::ranges::copy_if(storedFields, std::back_inserter(rows),
+                         [&](const StoredField& row) { return row.format == format; });
+    if (rows.empty()) GTEST_SKIP() << "The format keeps no header of fixed fields";
+
+    for (const StoredField& row : rows) {
+        SCOPED_TRACE(Label(row));
+        const Path path = CopyOfSample(row.sample);
+        const std::string bytes = ReadBytes(path);
+        const auto filer = Open(format, path, DataFiler::ReadWrite);
+        MeasurementElement& element = MeasurementOf(*filer);
+        DataAttributes& header = *element.GetAttributes();
+        const std::string reads = Reads(element);
+        ASSERT_NE(header.GetAttributeType(row.name), AttributeType::None);
+        const double stored = header.GetAttribute(row.name, -1.0);
+        ASSERT_NE(stored, row.other);
+
+        header.SetAttribute(row.name, row.other);
+        EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file"));
+        EXPECT_EQ(header.GetAttribute(row.name, -1.0), stored);
+        EXPECT_EQ(Reads(element), reads);
+
+        PropertyBag bag;
+        header.GetAttribute("", bag, false, true);
+        ASSERT_TRUE(bag.HasProperty(row.name));
+        // The stored values are taken, whatever else the bag holds.
+        header.SetAttribute("", bag);
+        EXPECT_TRUE(Succeeded(header));
+        bag.SetValue(row.name, row.other);
+        header.SetAttribute("", bag);
+        EXPECT_TRUE(row.isProtected ? Succeeded(header)
+                                    : Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file"));
+        element.SetDataContext(nullptr, nullptr, &bag);
+        EXPECT_TRUE(row.isProtected ? Succeeded(element)
+                                    : Failed(element, StatusCode::NotSupported, "Cannot modify an existsing file"));
+        EXPECT_EQ(header.GetAttribute(row.name, -1.0), stored);
+        EXPECT_EQ(Reads(element), reads);
+        filer->Close();
+        EXPECT_TRUE(Succeeded(*filer));
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+}
+
+TEST_P(EveryFormat, ANewHeaderTakesTheFixedFieldsAndItsWriteFillsThem) {
+    std::vector<StoredField> rows;
+    std::ranges::copy_if(storedFields, std::back_inserter(rows),
+                         [&](const StoredField& row) { return row.format == format; });
+    if (rows.empty()) GTEST_SKIP() << "The format keeps no header of fixed fields";
+
+    const DoubleMatrix2D surface = PlainSurface();
+    for (const StoredField& row : rows) {
+        SCOPED_TRACE(Label(row));
+        const auto filer = Open(format, Scratch(), DataFiler::Create);
+        MeasurementElement& element = NewMeasurement(*filer);
+        DataAttributes& header = *element.GetAttributes();
+        header.SetAttribute(row.name, row.other);
+        EXPECT_TRUE(Succeeded(header));
+        EXPECT_EQ(header.GetAttribute(row.name, -1.0), row.other);
+        element.WriteMeasurement(&surface, noIntensity, nullptr);
+        EXPECT_TRUE(Succeeded(element));
+        Close(*filer);
+        EXPECT_TRUE(WithinStep(GetParam(), ReadSurface(format, Scratch()), surface));
+    }
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
