@@ -33,8 +33,8 @@ inline constexpr auto formats = std::to_array<Format>({
 
 inline void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
-/// A test that runs once for each format.
-class EveryFormat : public StorageTest, public testing::WithParamInterface<Format> {
+/// What the tests of several formats share.
+class FormatTest : public StorageTest {
 protected:
     /// One that every format stores with its window.
     static DoubleMatrix2D PlainSurface() { return SampleSurface(1e-9, 0, {0, 0, 7, 6}, false); }
@@ -48,7 +48,11 @@ protected:
         const DataWindow2D<double> expected(window, const_cast<double*>(written[0]), written.Width(), written.NoData());
         return SameValues(read, expected, step);
     }
+};
 
+/// A test that runs once for each format.
+class EveryFormat : public FormatTest, public testing::WithParamInterface<Format> {
+protected:
     const std::string format = GetParam().name;
 };
 

@@ -57,17 +57,21 @@ std::string Reads(MeasurementElement& element) {
     return reads.str();
 }
 
-TEST_P(EveryFormat, AStoredHeaderKeepsEveryFieldThatItsBlocksAreReadBy) {
-    std::vector<StoredField> rows;
-    std::ranges::copy_if(storedFields, std::back_inserter(rows),
-                         [&](const StoredField& row) { return row.format == format; });
-    if (rows.empty()) GTEST_SKIP() << "The format keeps no header of fixed fields";
+/// The table's rows run in one test each, since the container has no such fields.
+class StoredFields : public FormatTest {
+protected:
+    static const Format& FormatOf(const StoredField& row) {
+        return *std::ranges::find_if(formats,
+                                     [&](const Format& format) { return std::string_view(format.name) == row.format; });
+    }
+};
 
-    for (const StoredField& row : rows) {
+TEST_F(StoredFields, AStoredHeaderKeepsEveryFieldThatItsBlocksAreReadBy) {
+    for (const StoredField& row : storedFields) {
         SCOPED_TRACE(Label(row));
         const Path path = CopyOfSample(row.sample);
         const std::string bytes = ReadBytes(path);
-        const auto filer = Open(format, path, DataFiler::ReadWrite);
+        const auto filer = Open(row.format, path, DataFiler::ReadWrite);
         MeasurementElement& element = MeasurementOf(*filer);
         DataAttributes& header = *element.GetAttributes();
         const std::string reads = Reads(element);
@@ -101,16 +105,11 @@ TEST_P(EveryFormat, AStoredHeaderKeepsEveryFieldThatItsBlocksAreReadBy) {
     }
 }
 
-TEST_P(EveryFormat, ANewHeaderTakesTheFixedFieldsAndItsWriteFillsThem) {
-    std::vector<StoredField> rows;
-    std::ranges::copy_if(storedFields, std::back_inserter(rows),
-                         [&](const StoredField& row) { return row.format == format; });
-    if (rows.empty()) GTEST_SKIP() << "The format keeps no header of fixed fields";
-
+TEST_F(StoredFields, ANewHeaderTakesTheFixedFieldsAndItsWriteFillsThem) {
     const DoubleMatrix2D surface = PlainSurface();
-    for (const StoredField& row : rows) {
+    for (const StoredField& row : storedFields) {
         SCOPED_TRACE(Label(row));
-        const auto filer = Open(format, Scratch(), DataFiler::Create);
+        const auto filer = Open(row.format, Scratch(), DataFiler::Create);
         MeasurementElement& element = NewMeasurement(*filer);
         DataAttributes& header = *element.GetAttributes();
         header.SetAttribute(row.name, row.other);
@@ -119,7 +118,7 @@ TEST_P(EveryFormat, ANewHeaderTakesTheFixedFieldsAndItsWriteFillsThem) {
         element.WriteMeasurement(&surface, noIntensity, nullptr);
         EXPECT_TRUE(Succeeded(element));
         Close(*filer);
-        EXPECT_TRUE(WithinStep(GetParam(), ReadSurface(format, Scratch()), surface));
+        EXPECT_TRUE(WithinStep(FormatOf(row), ReadSurface(row.format, Scratch()), surface));
     }
 }
 
