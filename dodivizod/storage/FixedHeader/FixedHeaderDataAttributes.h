@@ -62,6 +62,8 @@ public:
     void SetExact(std::string_view field, std::int64_t value);
     /// A size or offset. A negative one fails with `InvalidContent`.
     std::uint64_t GetSize(std::string_view field) const;
+    /// Runs `change` on the header all or not at all: after a failure the header is as it was.
+    void ChangeAllOrNothing(const std::function<void()>& change);
 
     // The header and its file.
 

@@ -49,9 +49,12 @@ void Element::SetDataContext(const Window2D* window, const UnitNumber* lateralRe
         GetAccess().RequireWritable();
         FixedHeaderDataAttributes& header = Attributes();
         header.RequireSettable();
-        if (window != nullptr && name.empty()) header.SetCameraWindow(*window);
-        if (lateralResolution != nullptr) header.SetLateralResolution(ValueIn(*lateralResolution, Unit::Meters));
-        if (dataAttributes != nullptr) header.ImportBag(name, *dataAttributes);
+        // A bag that is refused takes the window and the resolution back with it.
+        header.ChangeAllOrNothing([&] {
+            if (window != nullptr && name.empty()) header.SetCameraWindow(*window);
+            if (lateralResolution != nullptr) header.SetLateralResolution(ValueIn(*lateralResolution, Unit::Meters));
+            if (dataAttributes != nullptr) header.ImportBag(name, *dataAttributes);
+        });
     });
 }
 

@@ -124,10 +124,7 @@ void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, b
 void Attributes::ImportBag(Name /*name*/, const PropertyBag& bag) {
     RequireSettable();
     // All or nothing: a value that is refused, such as one that would reshape a stored block, undoes the others.
-    const HeaderImage image = image_;
-    const bool changed = changed_;
-    const auto setFields = setFields_;
-    try {
+    ChangeAllOrNothing([&] {
         for (const FieldTable* table : {&tables_->fields, &tables_->displayNames}) {
             for (const std::string& name : bag) {
                 const HeaderFieldInfo* const entry = table->Find(name);
@@ -137,6 +134,15 @@ void Attributes::ImportBag(Name /*name*/, const PropertyBag& bag) {
                 Assign(name, ToAttributeValue(*bag.Find(name)));
             }
         }
+    });
+}
+
+void Attributes::ChangeAllOrNothing(const std::function<void()>& change) {
+    const HeaderImage image = image_;
+    const bool changed = changed_;
+    const auto setFields = setFields_;
+    try {
+        change();
     } catch (...) {
         image_ = image;
         changed_ = changed;

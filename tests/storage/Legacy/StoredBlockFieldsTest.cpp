@@ -234,7 +234,10 @@ TEST_F(StoredBlockFields, TheStepOfAStoredSurfaceHoldsOnEveryRouteAndForTheReads
     EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file"));
     header.SetAttribute("", changed);
     EXPECT_TRUE(Failed(header, StatusCode::NotSupported, "Cannot modify an existsing file"));
-    element.SetDataContext(nullptr, nullptr, &changed);
+    // The window and the resolution of a refused context are not taken either.
+    const Window2D camera(0, 0, 320, 240);
+    const UnitNumber resolution(2.5e-6, std::make_unique<LinearConverter>());
+    element.SetDataContext(&camera, &resolution, &changed);
     EXPECT_TRUE(Failed(element, StatusCode::NotSupported, "Cannot modify an existsing file"));
     EXPECT_EQ(header.GetAttribute("attr.phase_res", 0), 1);
     EXPECT_NE(header.GetAttribute("Comment", ""s), "from a bag");
