@@ -207,8 +207,11 @@ TEST_F(CodeVRead, AWholeGridReadsInAnyLayoutAndACutOneFails) {
         WriteBytes(Scratch(), "title\ngrd " + size + " nda -32768 wfr ssz 100 wvl 0.6328\n" + data);
         const auto filer = Open("CodeV", Scratch());
         MeasurementElement& element = MeasurementOf(*filer);
+        const Window2D corner(0, 0, 1, 1);
         DoubleMatrix2D surface;
         surface.GetZUnitManager().SetConverter(new NoUnitsConverter);
+        element.ReadSurface(surface, &corner);
+        EXPECT_TRUE(Failed(element, code));
         element.ReadSurface(surface, nullptr);
         EXPECT_TRUE(Failed(element, code));
         if (code != 0) continue;
