@@ -80,33 +80,42 @@ AttributeValue ConsumeQuoted(std::string_view& line, std::size_t width) {
 }
 
 /// A field keeps a float, and one that the float cannot hold is as damaged as "inf".
-AttributeValue ConsumeFloat(std::string_view& line) {
-    const std::optional<double> number = ConsumeWholeNumber<double>(line);
+AttributeValue ConsumeFloat(std::string_view& line, std::string_view ends) {
+    const std::optional<double> number = ConsumeWholeNumber<double>(line, ends);
     return number && std::isfinite(static_cast<float>(*number)) ? static_cast<float>(*number) : AttributeValue();
 }
 
 /// The bits of a `T`, written with or without a sign.
 template <class T>
-AttributeValue ConsumeInteger(std::string_view& line) {
-    const std::optional<std::int64_t> number = ConsumeWholeNumber<std::int64_t>(line);
+AttributeValue ConsumeInteger(std::string_view& line, std::string_view ends) {
+    const std::optional<std::int64_t> number = ConsumeWholeNumber<std::int64_t>(line, ends);
     const bool fits = number && *number >= std::numeric_limits<T>::min() &&
                       *number <= std::numeric_limits<std::make_unsigned_t<T>>::max();
     return fits ? static_cast<T>(*number) : AttributeValue();
 }
 
-AttributeValue ConsumeField(std::string_view& line, std::string_view name) {
-    const HeaderFieldInfo& field = *DatHeaderMap().Find(name == shortSerial ? longSerial : name);
+const HeaderFieldInfo& FieldOf(std::string_view name) {
+    return *DatHeaderMap().Find(name == shortSerial ? longSerial : name);
+}
+
+/// A number ends at white space, or at the quote that opens a text behind it.
+AttributeValue ConsumeField(std::string_view& line, std::string_view name, bool textFollows) {
+    const HeaderFieldInfo& field = FieldOf(name);
+    const std::string_view ends = textFollows ? "\"" : "";
     switch (field.type) {
         case AttributeType::String: return ConsumeQuoted(line, field.length - 1);
-        case AttributeType::Float: return ConsumeFloat(line);
-        case AttributeType::Int32: return ConsumeInteger<std::int32_t>(line);
-        default: return ConsumeInteger<std::int16_t>(line);
+        case AttributeType::Float: return ConsumeFloat(line, ends);
+        case AttributeType::Int32: return ConsumeInteger<std::int32_t>(line, ends);
+        default: return ConsumeInteger<std::int16_t>(line, ends);
     }
 }
 
 void ParseLine(std::string_view text, const Line& line, Header& header) {
-    for (const std::string_view name : line.Fields()) {
-        const AttributeValue value = ConsumeField(text, name);
+    const std::span<const std::string_view> fields = line.Fields();
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        const std::string_view name = fields[index];
+        const bool textFollows = index + 1 < fields.size() && FieldOf(fields[index + 1]).type == AttributeType::String;
+        const AttributeValue value = ConsumeField(text, name, textFollows);
         if (TypeOf(value) == AttributeType::None)
             throw Failure(StatusCode::InvalidContent, "The header has no valid " + std::string(name));
         header.Put(name, value);

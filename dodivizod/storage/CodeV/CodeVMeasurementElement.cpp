@@ -1,6 +1,8 @@
 #include "dodivizod/storage/CodeV/CodeVMeasurementElement.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace Vosk::Dodivizod::Storage::CodeV {
 namespace {
@@ -8,19 +10,71 @@ namespace {
 constexpr int countWidth = 8;
 constexpr int countsPerLine = 10;
 
-/// Nothing marks the end of the grid, so a file that is cut inside its last count still ends with a number. It shows
-/// where the counts stand in the written columns: the last one begins in its place, right behind the count before
-/// it, and stops short of its end. A lone count has no such neighbour, and any width is valid for it.
+/// Follows the widths of the counts in a text: the characters from the end of the count or the line before to the
+/// end of the count itself. A writer of fixed columns gives every count one width.
+class CountWidths {
+public:
+    /// False once two counts before the last have different widths.
+    bool Take(std::string_view text) {
+        for (const char c : text) {
+            if (!IsSpace(c)) {
+                inCount_ = true;
+                ++width_;
+                continue;
+            }
+            if (inCount_) {
+                if (common_ != 0 && common_ != width_) return false;
+                common_ = width_;
+                inCount_ = false;
+                width_ = 0;
+            }
+            width_ = IsLineEnd(c) ? 0 : width_ + 1;
+        }
+        return true;
+    }
+
+    /// Whether the text ends inside a count that is narrower than all those before it; nothing before a second count.
+    std::optional<bool> EndsNarrower() const {
+        if (common_ == 0) return std::nullopt;
+        return inCount_ && width_ < common_;
+    }
+
+private:
+    std::size_t common_ = 0;
+    std::size_t width_ = 0;
+    bool inCount_ = false;
+};
+
+/// Nothing marks the end of the grid, and its last line end may be left out, so a file that is cut inside its last
+/// count still ends with a count, and reads whole. It shows the cut only where every other count has one width and
+/// the last one is narrower. Counts apart in any other way, or a lone count, have no width to be held against.
+///
+/// The end of the file mostly settles it: a last count as wide as those just before it was not cut, and neither was
+/// one among counts of several widths. Only a narrower one asks for the widths of all the others.
 bool EndsInsideLastCount(const File& file, const DataInfo& info) {
-    const std::uint64_t before = info.dataWindow.CellCount() - 1;
-    if (before == 0) return false;
-    const std::uint64_t place = info.dataPosition + before * countWidth + before / countsPerLine * lineEnd.size();
-    TextReader reader(file, place - 1);
-    const std::string_view tail = reader.Lookahead();
-    if (tail.empty() || tail.size() > countWidth || tail.front() == ' ') return false;
-    const std::string_view field = tail.substr(1);
-    const std::string_view digits = TrimLeadingWhitespace(field);
-    return field.starts_with("  ") && !digits.empty() && std::ranges::none_of(digits, IsSpace);
+    // Many lines of counts, so that the widths of those before the last are seen.
+    constexpr std::uint64_t tailSize = 4096;
+    const std::uint64_t size = file.Size();
+    const std::uint64_t tailStart = size - std::min(size - info.dataPosition, tailSize);
+    TextReader tailReader(file, tailStart);
+    std::string_view tail = tailReader.Lookahead();
+    if (tail.empty() || IsSpace(tail.back())) return false;
+    if (tailStart != info.dataPosition) {
+        // The count that stands at the start of a line has its whole width ahead.
+        const std::size_t lineEnd = tail.find_first_of("\r\n");
+        tail.remove_prefix(lineEnd == std::string_view::npos ? tail.size() : lineEnd);
+    }
+    CountWidths near;
+    const std::optional<bool> narrower = near.Take(tail) ? near.EndsNarrower() : std::optional(false);
+    if (narrower == false || tailStart == info.dataPosition) return narrower.value_or(false);
+
+    CountWidths all;
+    TextReader reader(file, info.dataPosition);
+    for (std::string_view text = reader.Lookahead(); !text.empty(); text = reader.Lookahead()) {
+        if (!all.Take(text)) return false;
+        reader.Advance(text.size());
+    }
+    return all.EndsNarrower().value_or(false);
 }
 
 bool GivesNoDataToAValidPoint(const ScaleAndRound<std::int64_t>& rule, const DoubleMatrix2D& surface) {

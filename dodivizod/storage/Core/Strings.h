@@ -36,15 +36,28 @@ constexpr bool StartsHexadecimalDigits(std::string_view text) {
            std::string_view(".0123456789abcdefABCDEF").find(text[1]) != std::string_view::npos;
 }
 
+/// Whether `number`, a real that `std::from_chars` has matched, in hexadecimal digits without "0x" or in decimal ones,
+/// is smaller than 1 in magnitude. It only tells an underflow from an overflow, so it need not be exact near 1.
+bool IsBelowOne(std::string_view number, bool hexadecimal);
+
 /// Every reader of a number in a file reads it through this: `std::from_chars`, except that a text which gives no
 /// finite number ("inf", "nan", or one that overflows `T`) is no number. No file holds such a value, and passing one
 /// on would turn damage into a point at infinity or without data.
+///
+/// A real too small for `T` is the nearest `T`, a zero of its sign, as the C library reads it. `std::from_chars`
+/// takes such a text for out of range; it reads a subnormal on its own.
 template <class T, class... Format>
 [[gnu::always_inline]] inline std::from_chars_result ParseFiniteNumber(const char* first, const char* last, T& value,
                                                                        Format... format) {
     std::from_chars_result parsed = std::from_chars(first, last, value, format...);
     if constexpr (std::is_floating_point_v<T>) {
         if (parsed.ec == std::errc() && !std::isfinite(value)) parsed = {first, std::errc::invalid_argument};
+        if (parsed.ec == std::errc::result_out_of_range) [[unlikely]] {
+            if (IsBelowOne({first, parsed.ptr}, ((format == std::chars_format::hex) || ...))) {
+                value = *first == '-' ? -T{0} : T{0};
+                parsed.ec = std::errc();
+            }
+        }
     }
     return parsed;
 }
@@ -73,13 +86,15 @@ std::optional<T> ConsumeNumber(std::string_view& text) {
     return value;
 }
 
-/// The number that a header's word is, as a whole: nothing when anything but white space follows it, so that "3e5" or
-/// "2." is no integer and "1.5x" no real.
+/// The number that a header's word is, as a whole: nothing when anything but white space or one of `ends` follows it,
+/// so that "3e5" or "2." is no integer and "1.5x" no real. A header whose next field opens with a mark names that
+/// mark, since a number may touch it.
 template <class T>
-std::optional<T> ConsumeWholeNumber(std::string_view& text) {
+std::optional<T> ConsumeWholeNumber(std::string_view& text, std::string_view ends = {}) {
     std::string_view rest = text;
     const std::optional<T> number = ConsumeNumber<T>(rest);
-    if (!number || (!rest.empty() && !IsSpace(rest.front()))) return std::nullopt;
+    if (!number || (!rest.empty() && !IsSpace(rest.front()) && ends.find(rest.front()) == std::string_view::npos))
+        return std::nullopt;
     text = rest;
     return number;
 }

@@ -1,8 +1,8 @@
 #include "dodivizod/storage/Sdf/SdfDate.h"
 
+#include <algorithm>
 #include <array>
 
-#include "dodivizod/storage/Core/Strings.h"
 #include "dodivizod/storage/FixedHeader/TimeStamp.h"
 #include "dodivizod/storage/Platform/LocalTime.h"
 
@@ -24,12 +24,15 @@ constexpr auto parts = std::to_array<DatePart>({{&LocalTime::month, 2},
 }  // namespace
 
 std::optional<TimeStampRecord> ParseSdfDate(std::string_view text) {
-    if (text.size() != dateLength || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
+    if (text.empty() || text.size() > dateLength) return std::nullopt;
     LocalTime date;
     for (const auto& [member, digits] : parts) {
-        date.*member = ParseLeadingNumber<int>(text.substr(0, digits)).value_or(0);
-        text.remove_prefix(digits);
+        int value = 0;
+        for (const char c : text.substr(0, digits)) {
+            if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
+        }
+        date.*member = value;
+        text.remove_prefix(std::min(digits, text.size()));
     }
     const std::optional<std::int64_t> time = FromLocalTime(date);
     return time ? std::optional(MakeTimeStamp(*time)) : std::nullopt;

@@ -173,6 +173,12 @@ TEST_P(TextHeader, AWrongLineFailsTheOpen) {
         {"3207.25", "1e999", StatusCode::InvalidContent},
         {"3207.25", "1e39", StatusCode::InvalidContent},
         {"2506.25", "2506.25e", StatusCode::InvalidContent},
+        // Only a text's opening quote may touch the number before it.
+        {"3302.25 2506.25", "3302.25\"2506.25", StatusCode::InvalidContent},
+        {"29810 \"", "29810x\"", StatusCode::InvalidContent},
+        {"29810 \"", "29810.\"", StatusCode::InvalidContent},
+        {"4735 \"", "4735e0\"", StatusCode::InvalidContent},
+        {"8821 \"", "8821'\"", StatusCode::InvalidContent},
         {"\"rbvtepnaysi\"", "rbvtepnaysi", StatusCode::InvalidContent},
         {"\"rbvtepnaysi\"", "\"rbv", StatusCode::InvalidContent},
         {"2506.25", "2506.25" + std::string(100'000, ' '), StatusCode::InvalidContent},
@@ -190,6 +196,23 @@ TEST_P(TextHeader, AWrongLineFailsTheOpen) {
         WriteBytes(Scratch(), ReadBytes(SamplePath(Sample())).substr(0, size));
         filer->Open(Scratch().wstring(), DataFiler::ReadOnly);
         EXPECT_TRUE(Failed(*filer, StatusCode::ShortRead));
+    }
+}
+
+TEST_P(TextHeader, ANumberMayTouchTheQuoteOfTheTextBehindIt) {
+    const Path path = Edited("29810 \"", "29810\"");
+    ReplaceText(path, "4735 \"", "4735\"");
+    ReplaceText(path, "8821 \"", "8821\"");
+    const auto filer = Open(Name(), path);
+    ExpectSampleFields(*MeasurementOf(*filer).GetAttributes(), GetParam().sample + ".fields");
+    EXPECT_TRUE(SameValues(ReadSurface(Name(), path), ReadSurface(Name(), SamplePath(Sample()))));
+}
+
+TEST_P(TextHeader, AFloatTooSmallForItsFieldReadsAsZero) {
+    for (const char* text : {"1e-400", "-2.5e-330", "0x1p-1075", "1e-50"}) {
+        SCOPED_TRACE(text);
+        const auto filer = Open(Name(), Edited("1.5e-06", text));
+        EXPECT_EQ(MeasurementOf(*filer).GetAttributes()->GetAttribute("attr.lateral_res", -1.0F), 0.0F);
     }
 }
 

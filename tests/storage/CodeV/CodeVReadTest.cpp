@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "tests/support/GridTextTest.h"
 #include "tests/support/Samples.h"
 
@@ -75,6 +79,9 @@ TEST_F(CodeVRead, AFaultyParameterLineIsNamedAndLeavesTheElementUnreadable) {
         {"GRD 1 1 SUR WVL 1 SSZ inf", 23, "extected floating point number"},
         {"GRD 1 1 SUR WVL -Infinity", 23, "extected floating point number"},
         {"GRD 1 1 SUR WVL 1e999", 23, "extected floating point number"},
+        // Too small for a double, it is 0.
+        {"GRD 1 1 SUR WVL 1e-400", 23, "The wavelength (WVL) is less than or equal to zero"},
+        {"GRD 1 1 SUR WVL 1 SSZ -0x1p-1075", 23, "The scale (SSZ) is less than or equal to zero"},
         // An argument is its whole word.
         {"GRD 1 1SUR WVL 1", 23, "extected two integers"},
         {"GRD 1 3e5 SUR WVL 1", 23, "extected two integers"},
@@ -157,6 +164,64 @@ TEST_F(CodeVRead, FaultyDataFailsTheReadAlsoOutsideTheWindow) {
             element.ReadSurface(surface, window);
             EXPECT_TRUE(Failed(element, code, message)) << data;
         }
+    }
+}
+
+TEST_F(CodeVRead, AWholeGridReadsInAnyLayoutAndACutOneFails) {
+    // Counts 1, -2, 3 and so on, as printf writes them with `format`.
+    const auto lines = [](int count, const char* format, const char* lineEnd, int perLine) {
+        std::string text;
+        for (int i = 1; i <= count; ++i) {
+            char printed[32];
+            std::snprintf(printed, sizeof printed, format, i % 2 == 0 ? -i : i);
+            text.append(printed).append(i % perLine == 0 ? lineEnd : "");
+        }
+        return text;
+    };
+    const struct {
+        std::string size, data;
+        int code;
+    } cases[] = {
+        {"2 1", "   -18\r\n    85", 0},
+        {"2 1", "   -18\r\n    85\r\n", 0},
+        {"2 1", "    -18\n     85", 0},
+        {"2 1", "    -18\n     85\n", 0},
+        {"2 1", "-18 85", 0},
+        {"2 1", "-18\t\t85", 0},
+        {"2 1", "     -18      85", 0},
+        {"3 500", lines(1500, "%6d", "\r\n", 1), 0},
+        {"3 500", lines(1500, "%7d", "\n", 1), 0},
+        {"3 500", lines(1500, "%8d", "\r\n", 10), 0},
+        {"3 500", lines(1499, "%6d", "\r\n", 1) + "  -1500", 0},
+        // Cut: fewer counts than the header claims, or a last one narrower than all others.
+        {"2 1", "   -18\r\n", 33},
+        {"2 1", "     -18      8", 33},
+        {"2 1", "   -18\r\n   8", 33},
+        {"3 500", lines(1499, "%8d", "\r\n", 10) + "    150", 33},
+        {"3 500", lines(1499, "%6d", "\r\n", 1) + "  150", 33},
+        // Of counts in several widths, none is held against the others.
+        {"3 500", "1" + lines(1499, "%8d", "\r\n", 10).substr(8) + "    150", 0},
+    };
+    for (const auto& [size, data, code] : cases) {
+        SCOPED_TRACE(data.substr(data.size() - std::min<std::size_t>(data.size(), 20)));
+        WriteBytes(Scratch(), "title\ngrd " + size + " nda -32768 wfr ssz 100 wvl 0.6328\n" + data);
+        const auto filer = Open("CodeV", Scratch());
+        MeasurementElement& element = MeasurementOf(*filer);
+        const Window2D corner(0, 0, 1, 1);
+        DoubleMatrix2D surface;
+        surface.GetZUnitManager().SetConverter(new NoUnitsConverter);
+        element.ReadSurface(surface, &corner);
+        EXPECT_TRUE(Failed(element, code));
+        element.ReadSurface(surface, nullptr);
+        EXPECT_TRUE(Failed(element, code));
+        if (code != 0) continue;
+        std::vector<double> expected;
+        for (const char* text = data.c_str(); *text != '\0';) {
+            char* end = nullptr;
+            expected.push_back(static_cast<double>(std::strtoll(text, &end, 10)));
+            text = end + std::strspn(end, " \t\r\n");
+        }
+        EXPECT_THAT(surface.Values(), testing::ElementsAreArray(expected));
     }
 }
 

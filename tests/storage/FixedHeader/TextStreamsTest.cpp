@@ -88,6 +88,19 @@ TEST_F(TextStreams, NumbersReadAsScanfReadsThem) {
             ASSERT_EQ(std::sscanf(word.c_str(), "%lf", &expected), 1);
             EXPECT_EQ(Print("%a", ReaderOf(word + tail).ReadNumber<double>()), Print("%a", expected)) << word;
         }
+        // Too small for the type: the nearest value, a zero of the number's sign or a subnormal.
+        for (const std::string word : {"1e-400", "-2.5e-330", "2.4703282292062327e-324", "2.4703282292062328e-324",
+                                       "4e-320", "-0.00001e-99999999999999999999", "0x1p-1075", "-0x1p-1075",
+                                       "0x0.00008p-1060", "0x1.0000001p-1075", "1e-40"}) {
+            double expected = 1;
+            ASSERT_EQ(std::sscanf(word.c_str(), "%lf", &expected), 1);
+            EXPECT_EQ(Print("%a", ReaderOf(word + tail).ReadNumber<double>()), Print("%a", expected)) << word;
+            float single = 1;
+            ASSERT_EQ(std::sscanf(word.c_str(), "%f", &single), 1);
+            EXPECT_EQ(Print("%a", double{*ReaderOf(word + tail).TryReadNumber<float>()}), Print("%a", double{single}))
+                << word;
+        }
+        EXPECT_EQ(Print("%a", double{*ReaderOf("-1e-50" + tail).TryReadNumber<float>()}), "-0x0p+0");
 
         for (const char* word : {"x", "-", "+-1", "--1", "- 1", "1.5", "12a", "1:", "1/", "1\xB1", "32768", "-32769"}) {
             TextReader reader = ReaderOf(word + tail);
@@ -98,7 +111,8 @@ TEST_F(TextStreams, NumbersReadAsScanfReadsThem) {
         for (const char* word : {".", "-", "1,5", "1.5.2", "1e", "1e999", "0x", "0x-1", "0xinf", "1.5*"})
             EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<double>(), std::nullopt) << word;
         // Unlike scanf, it takes no text that gives no finite number.
-        for (const char* word : {"inf", "-INF", "+Infinity", "nan", "-nan", "NaN(1)", "-1e400", "0x1p1024"}) {
+        for (const char* word : {"inf", "-INF", "+Infinity", "nan", "-nan", "NaN(1)", "-1e400", "0x1p1024",
+                                 "1e99999999999999999999", "0.0001e+313", "-0x0.001p+1036"}) {
             EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<double>(), std::nullopt) << word;
             EXPECT_EQ(CodeOf([&] { ReaderOf(word + tail).ReadNumber<double>(); }), StatusCode::ReadFailed) << word;
             EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<float>(), std::nullopt) << word;

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <ctime>
+#include <tuple>
+
 #include "tests/support/GridTextTest.h"
 #include "tests/support/Samples.h"
 
@@ -66,9 +70,8 @@ TEST_F(SdfRead, AFaultyHeaderLineIsNamedAndLeavesTheElementUnreadable) {
     } cases[] = {
         {"Bench", "ElevenChars", "Failed to read ManufacID header entry"},
         {"Bench", "", "Failed to read ManufacID header entry"},
-        {"071420091405", "07142009140", "Failed to read CreateDate header entry"},
         {"071420091405", "0714200914050", "Failed to read CreateDate header entry"},
-        {"120120100930", "12-120100930", "Failed to read ModDate header entry"},
+        {"ModDate = 120120100930", "ModDate =", "Failed to read ModDate header entry"},
         {"NumPoints = 7", "NumPoints=7", "Failed to read NumPoints header entry"},
         {"NumProfiles = 6", "NumProfiles = 4294967302", "Failed to read NumProfiles header entry"},
         {"Xscale", "Yscale", "Failed to read Xscale header entry"},
@@ -98,6 +101,47 @@ TEST_F(SdfRead, AFaultyHeaderLineIsNamedAndLeavesTheElementUnreadable) {
         EXPECT_TRUE(Failed(*filer, StatusCode::InvalidContent, message)) << to;
         EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData());
     }
+}
+
+TEST_F(SdfRead, ADateTakesEachPartFromTheDigitsInItsPlace) {
+    const TimeZone zone("UTC0");
+    const struct {
+        const char* text;
+        int year, month, day, hour, minute;
+    } dates[] = {
+        {"1229", 0, 12, 29, 0, 0},
+        {"12AB20261354", 2026, 11, 30, 13, 54},  // Day 0 is the last of the month before.
+        {"0714200914", 2009, 7, 14, 14, 0},
+        {"07142009x4y5", 2009, 7, 14, 4, 5},
+    };
+    for (const auto& [text, year, month, day, hour, minute] : dates) {
+        SCOPED_TRACE(text);
+        const auto filer = Open("SDF", Edited({{"071420091405", text}}));
+        const auto stamp = MeasurementOf(*filer).GetAttributes()->GetAttribute("createDate", TimeStampRecord());
+        const auto seconds = static_cast<std::time_t>(stamp.time);
+        std::tm parts{};
+        ASSERT_NE(gmtime_r(&seconds, &parts), nullptr);
+        EXPECT_EQ(std::tuple(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min),
+                  std::tuple(year, month, day, hour, minute));
+        EXPECT_EQ(MeasurementOf(*filer).GetAttributes()->GetAttribute("modDate", TimeStampRecord()),
+                  (TimeStampRecord{1291195800, 0, 0, 0}));
+    }
+}
+
+TEST_F(SdfRead, NumbersTooSmallForADoubleAreZero) {
+    const auto filer = Open("SDF", Edited({{"Zresolution = -1", "Zresolution = -1e-400"},
+                                           {"-62.5 ", "-2.5e-330 "},
+                                           {"57.875", "1e-400"},
+                                           {"534.75", "0x1p-1075"}}));
+    MeasurementElement& element = MeasurementOf(*filer);
+    EXPECT_EQ(element.GetAttributes()->GetAttribute("zResolution", 1.0), 0.0);
+    DoubleMatrix2D surface;
+    element.ReadSurface(surface, nullptr);
+    ASSERT_TRUE(Succeeded(element));
+    DoubleMatrix2D expected = SampleSurface(1e-9 / 8, 0, grid, false);
+    expected[0][0] = expected[1][1] = expected[5][6] = 0.0;
+    EXPECT_TRUE(SameValues(surface, expected, 1e-21));
+    EXPECT_TRUE(std::signbit(surface[0][0]));
 }
 
 TEST_F(SdfRead, BinaryAndShortFilesAreRefused) {

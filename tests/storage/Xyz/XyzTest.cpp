@@ -80,6 +80,15 @@ TEST_F(Xyz, PointsMayComeInAnyOrderAndSpacing) {
     EXPECT_TRUE(SameValues(ReadSurface("XYZ", path), expected, roundingError));
 }
 
+TEST_F(Xyz, AHeightTooSmallForADoubleIsZero) {
+    const Path path = WithPoints("5 3 1e-400\r\n6 3 -2.5e-330\r\n7 3 0x1p-1075\r\n#\r\n");
+    const DoubleMatrix2D surface = ReadSurface("XYZ", path);
+    const DoubleMatrix2D expected = MakeSurface(
+        sampleWindow, [](int row, int column) { return row == 0 && column < 3 ? std::optional(0.0) : std::nullopt; });
+    EXPECT_TRUE(SameValues(surface, expected, 0.0));
+    EXPECT_TRUE(std::signbit(surface[0][1]));
+}
+
 TEST_F(Xyz, ADamagedOrCutListFailsAndInventsNothing) {
     const DoubleMatrix2D firstPointOnly = MakeSurface(
         sampleWindow, [](int row, int column) { return row + column == 0 ? std::optional(1e-6) : std::nullopt; });
