@@ -81,14 +81,14 @@ AttributeValue ConsumeQuoted(std::string_view& line, std::size_t width) {
 
 /// A field keeps a float, and one that the float cannot hold is as damaged as "inf".
 AttributeValue ConsumeFloat(std::string_view& line, std::string_view ends) {
-    const std::optional<double> number = ConsumeWholeNumber<double>(line, ends);
+    const std::optional<double> number = ConsumeNumberWord<double>(line, ends);
     return number && std::isfinite(static_cast<float>(*number)) ? static_cast<float>(*number) : AttributeValue();
 }
 
 /// The bits of a `T`, written with or without a sign.
 template <class T>
 AttributeValue ConsumeInteger(std::string_view& line, std::string_view ends) {
-    const std::optional<std::int64_t> number = ConsumeWholeNumber<std::int64_t>(line, ends);
+    const std::optional<std::int64_t> number = ConsumeNumberWord<std::int64_t>(line, ends);
     const bool fits = number && *number >= std::numeric_limits<T>::min() &&
                       *number <= std::numeric_limits<std::make_unsigned_t<T>>::max();
     return fits ? static_cast<T>(*number) : AttributeValue();

@@ -19,7 +19,7 @@ constexpr std::array typeTokens = {"WFR", "SUR", "FIL"};
 
 template <class T>
 bool ConsumeArgument(std::string_view& line, T& target) {
-    const std::optional<T> number = ConsumeWholeNumber<T>(line);
+    const std::optional<T> number = ConsumeNumberWord<T>(line);
     if (!number) return false;
     target = *number;
     return true;

@@ -90,7 +90,7 @@ std::optional<T> ConsumeNumber(std::string_view& text) {
 /// so that "3e5" or "2." is no integer and "1.5x" no real. A header whose next field opens with a mark names that
 /// mark, since a number may touch it.
 template <class T>
-std::optional<T> ConsumeWholeNumber(std::string_view& text, std::string_view ends = {}) {
+std::optional<T> ConsumeNumberWord(std::string_view& text, std::string_view ends = {}) {
     std::string_view rest = text;
     const std::optional<T> number = ConsumeNumber<T>(rest);
     if (!number || (!rest.empty() && !IsSpace(rest.front()) && ends.find(rest.front()) == std::string_view::npos))

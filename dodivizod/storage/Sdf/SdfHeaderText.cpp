@@ -57,10 +57,10 @@ AttributeValue ParseEntry(const Entry& entry, std::string_view line) {
         case Kind::Name:
             return text.empty() || text.size() > longestManufacturer ? AttributeValue() : std::string(text);
         case Kind::Date: return OrAbsent(ParseSdfDate(text));
-        case Kind::Real: return OrAbsent(ConsumeWholeNumber<double>(text));
+        case Kind::Real: return OrAbsent(ConsumeNumberWord<double>(text));
         default: break;
     }
-    const std::optional<std::int32_t> number = ConsumeWholeNumber<std::int32_t>(text);
+    const std::optional<std::int32_t> number = ConsumeNumberWord<std::int32_t>(text);
     return number && entry.kind == Kind::Flag ? std::int32_t{*number != 0 ? 1 : 0} : OrAbsent(number);
 }
 

@@ -36,21 +36,21 @@ TEST_F(Helpers, ALeadingNumberMayHaveBlanksASignAndATail) {
         EXPECT_FALSE(ParseLeadingNumber<double>(text)) << text;
     EXPECT_FALSE(ParseLeadingNumber<float>("1e39"));
     std::string_view word = "3e5 rest";
-    EXPECT_FALSE(ConsumeWholeNumber<int>(word));
+    EXPECT_FALSE(ConsumeNumberWord<int>(word));
     EXPECT_EQ(word, "3e5 rest");
-    EXPECT_EQ(ConsumeWholeNumber<double>(word), 3e5);
+    EXPECT_EQ(ConsumeNumberWord<double>(word), 3e5);
     EXPECT_EQ(word, " rest");
 
     // A number may end at a mark that the caller names, and nowhere else.
     for (const char* text : {"29810\"a\"", "-7.5\"", "1e-400\""}) {
         word = text;
-        EXPECT_FALSE(ConsumeWholeNumber<double>(word)) << text;
-        EXPECT_TRUE(ConsumeWholeNumber<double>(word, "\"")) << text;
+        EXPECT_FALSE(ConsumeNumberWord<double>(word)) << text;
+        EXPECT_TRUE(ConsumeNumberWord<double>(word, "\"")) << text;
         EXPECT_TRUE(word.starts_with('"')) << text;
     }
     for (const char* text : {"3e5\"", "2.\"", "1.5x\"", "7'"}) {
         word = text;
-        EXPECT_FALSE(ConsumeWholeNumber<int>(word, "\"")) << text;
+        EXPECT_FALSE(ConsumeNumberWord<int>(word, "\"")) << text;
         EXPECT_EQ(word, text);
     }
 }
