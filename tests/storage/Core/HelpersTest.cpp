@@ -69,6 +69,23 @@ TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerVal
     }
 }
 
+#ifdef STORAGE_SANITIZES_UNDEFINED
+// C++ leaves such a cast undefined, so that a compiler may answer anything; the sanitized build sees each one that
+// runs, so that none goes unnoticed where a conversion above is bypassed.
+TEST(HelpersDeathTest, TheSanitizedBuildStopsAtACastOfAValueThatNoIntegerHolds) {
+    const struct {
+        double value;
+        const char* report;
+    } cases[] = {{NAN, "nan is outside the range"},
+                 {-INFINITY, "-inf is outside the range"},
+                 {1e300, "1e\\+300 is outside the range"}};
+    for (const auto& [value, report] : cases) {
+        volatile double hidden = value;
+        EXPECT_DEATH(static_cast<void>(static_cast<std::int64_t>(hidden)), report);
+    }
+}
+#endif
+
 TEST_F(Helpers, TheShortestNumberReadsBack) {
     EXPECT_EQ(FormatShortest(NAN), "nan");
     EXPECT_EQ(FormatShortest(-INFINITY), "-inf");
