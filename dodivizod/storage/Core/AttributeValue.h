@@ -44,12 +44,16 @@ using CutThrough = std::conditional_t<std::is_signed_v<To> && sizeof(To) <= 4, s
 template <class To, class From>
 constexpr bool HasValueAs(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
-        // The cut lies in [-limit, limit) when the value lies in (-limit - 1, limit). Below 2^53 that bound is a
-        // double of its own; above, it rounds to -limit, the lowest value that still has a cut. A NaN fails all.
+        // The cut lies in [-limit, limit) when the value lies in (-limit - 1, limit). For 32 bits that lower bound
+        // is a double; for 64 it would round to -limit, so the value must be -limit at least. A NaN fails both.
         constexpr double limit = -static_cast<double>(std::numeric_limits<CutThrough<To>>::min());
+        constexpr double top = std::is_same_v<To, std::uint64_t> ? 2 * limit : limit;
         const double exact = value;
-        const bool aboveLowest = exact > -limit - 1.0 || exact == -limit;
-        return aboveLowest && exact < (std::is_same_v<To, std::uint64_t> ? 2 * limit : limit);
+        if constexpr (sizeof(CutThrough<To>) == 4) {
+            return exact > -limit - 1.0 && exact < top;
+        } else {
+            return exact >= -limit && exact < top;
+        }
     } else {
         return true;
     }
