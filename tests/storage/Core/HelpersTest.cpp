@@ -36,7 +36,7 @@ TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerVal
         EXPECT_EQ(TypeOf(ConvertValue(value, AttributeType::UInt32)), AttributeType::None) << value;
         EXPECT_TRUE(LacksValueAs(value, AttributeType::Int64)) << value;
         // Into the floating types every value goes, and a block of values converts without failing.
-        EXPECT_EQ(ValueAs<float>(value).has_value(), true) << value;
+        EXPECT_TRUE(ValueAs<float>(value)) << value;
         EXPECT_EQ(ConvertNumber<std::int64_t>(value), INT64_MIN) << value;
         EXPECT_EQ(ConvertNumber<std::int16_t>(value), 0) << value;
     }
