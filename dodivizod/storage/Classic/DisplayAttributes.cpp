@@ -15,7 +15,10 @@ namespace {
 using Header = FixedHeaderDataAttributes;
 
 void SetCameraSize(Header& header, std::string_view field, const AttributeValue& value) {
-    header.SetExact(field, ConvertNumber<std::int64_t>(ValueIn(std::get<UnitNumber>(value), Unit::Pixels)));
+    const double pixels = ValueIn(std::get<UnitNumber>(value), Unit::Pixels);
+    const std::optional<std::int64_t> whole = ValueAs<std::int64_t>(pixels);
+    if (!whole) throw DoesNotFit(field, FormatShortest(pixels));
+    header.SetExact(field, *whole);
 }
 
 template <class Converter>

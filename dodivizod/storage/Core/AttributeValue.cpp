@@ -1,5 +1,8 @@
 #include "dodivizod/storage/Core/AttributeValue.h"
 
+#include <array>
+#include <charconv>
+#include <string>
 #include <utility>
 
 namespace Vosk::Dodivizod::Storage {
@@ -38,6 +41,24 @@ AttributeValue ConvertValue(const AttributeValue& value, AttributeType type) {
         return converted ? AttributeValue(std::move(*converted)) : AttributeValue();
     };
     return std::visit(convert, MakeValue(type));
+}
+
+bool LacksValueAs(const AttributeValue& value, AttributeType type) {
+    return IsNumeric(TypeOf(value)) && IsNumeric(type) && TypeOf(ConvertValue(value, type)) == AttributeType::None;
+}
+
+std::string FormatShortest(double value) {
+    std::array<char, 32> digits{};
+    return {digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr};
+}
+
+Failure NoValueAs(std::string_view name, const AttributeValue& number, AttributeType type) {
+    constexpr std::array<const char*, AttributeType::Double + 1> typeNames{
+        "", "int8", "int16", "int32", "int64", "uint8", "uint16", "uint32", "uint64", "float", "double"};
+    const std::string wanted = IsNumeric(type) ? typeNames[type] : "integer";
+    return Failure(StatusCode::WrongDataType, std::string(name) + " holds " +
+                                                  FormatShortest(ValueAs<double>(number).value_or(0.0)) +
+                                                  ", which no " + wanted + " can hold");
 }
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -4,9 +4,11 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
+#include "dodivizod/storage/Core/Failure.h"
 #include "dodivizod/storage/Core/Host.h"
 
 namespace Vosk::Dodivizod::Storage {
@@ -32,29 +34,57 @@ AttributeValue ToAttributeValue(const PropertyValue& value);
 /// Nothing for what a property bag cannot hold: absence, a window, a bag.
 std::optional<PropertyValue> ToPropertyValue(const AttributeValue& value);
 
+/// The integer through which a floating value is cut on its way to the integer type `To`.
+template <class To>
+using CutThrough = std::conditional_t<std::is_signed_v<To> && sizeof(To) <= 4, std::int32_t, std::int64_t>;
+
+/// Whether `value` has a value as a `To`: false only for a floating value going to an integer type that has no
+/// integer part (NaN, an infinity) or whose integer part lies beyond `CutThrough<To>`, or for a `std::uint64_t`
+/// beyond 2^64. Such a value has no low bits to keep, so no number would be more right than another.
+template <class To, class From>
+constexpr bool HasValueAs(From value) {
+    if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
+        // The cut lies in [-limit, limit) when the value lies in (-limit - 1, limit). For 32 bits that lower bound
+        // is a double; for 64 it would round to -limit, so the value must be -limit at least. A NaN fails both.
+        constexpr double limit = -static_cast<double>(std::numeric_limits<CutThrough<To>>::min());
+        constexpr double top = std::is_same_v<To, std::uint64_t> ? 2 * limit : limit;
+        const double exact = value;
+        if constexpr (sizeof(CutThrough<To>) == 4) {
+            return exact > -limit - 1.0 && exact < top;
+        } else {
+            return exact >= -limit && exact < top;
+        }
+    } else {
+        return true;
+    }
+}
+
 /// The one conversion between numeric types. An integer keeps its low bits. A fraction is cut toward zero,
-/// through 32 bits for the small signed types and through 64 for the others; NaN, and what does not fit
-/// those bits, first becomes their lowest value.
+/// through `CutThrough<To>`, whose low bits are kept. A value without `HasValueAs` becomes the lowest value of
+/// that integer first, so that a block of values converts without a cast that C++ leaves undefined; a single
+/// value of the host's goes through `ValueAs`, which refuses it instead.
 template <class To, class From>
 constexpr To ConvertNumber(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
-        using Through = std::conditional_t<std::is_signed_v<To> && sizeof(To) <= 4, std::int32_t, std::int64_t>;
+        using Through = CutThrough<To>;
         constexpr Through lowest = std::numeric_limits<Through>::min();
-        constexpr double limit = -static_cast<double>(lowest);
         const double exact = value;
-        if (std::is_same_v<To, std::uint64_t> && exact >= limit && exact < 2 * limit) return static_cast<To>(exact);
-        return static_cast<To>(exact >= -limit && exact < limit ? static_cast<Through>(exact) : lowest);
+        if (!HasValueAs<To>(exact)) return static_cast<To>(lowest);
+        if (std::is_same_v<To, std::uint64_t> && exact >= -static_cast<double>(lowest)) return static_cast<To>(exact);
+        return static_cast<To>(static_cast<Through>(exact));
     } else {
         return static_cast<To>(value);
     }
 }
 
-/// `value` as a `T`: converted when both are numbers, else only when it is one.
+/// `value` as a `T`: converted when both are numbers and the number `HasValueAs<T>`, else only when it is a `T`.
 template <class T>
 std::optional<T> ValueAs(const AttributeValue& value) {
     if constexpr (std::is_arithmetic_v<T>) {
         const auto convert = []<class Held>(const Held& held) -> std::optional<T> {
-            if constexpr (std::is_arithmetic_v<Held>) return ConvertNumber<T>(held);
+            if constexpr (std::is_arithmetic_v<Held>) {
+                if (HasValueAs<T>(held)) return ConvertNumber<T>(held);
+            }
             return std::nullopt;
         };
         return std::visit(convert, value);
@@ -63,6 +93,16 @@ std::optional<T> ValueAs(const AttributeValue& value) {
         return held != nullptr ? std::optional<T>(*held) : std::nullopt;
     }
 }
+
+/// Whether `value` is a number that has no value as a `type` (see `HasValueAs`).
+bool LacksValueAs(const AttributeValue& value, AttributeType type);
+
+/// The shortest text of `value` that reads back as it, in no locale: "nan", "-inf", "1e+300", "0.1".
+std::string FormatShortest(double value);
+
+/// The failure of a getter for `type`, an integer type, when the attribute `name` holds a `number` that has no value
+/// as one.
+Failure NoValueAs(std::string_view name, const AttributeValue& number, AttributeType type);
 
 /// `ValueAs` for a type that is known at run time only; absence when the value does not convert.
 AttributeValue ConvertValue(const AttributeValue& value, AttributeType type);

@@ -18,7 +18,12 @@ using Base = DataAttributesBase;
 
 template <class T>
 std::optional<T> Base::Get(Name name) {
-    return Perform([&] { return ValueAs<T>(ReadValue(name, TypeFor<T>())); });
+    return Perform([&] {
+        const AttributeValue stored = ReadValue(name, TypeFor<T>());
+        // A stored NaN, infinity or huge value read as an integer: the default, and why.
+        if (LacksValueAs(stored, TypeFor<T>())) throw NoValueAs(name, stored, TypeFor<T>());
+        return ValueAs<T>(stored);
+    });
 }
 
 template <class T>

@@ -6,15 +6,26 @@
 namespace Vosk::Dodivizod::Storage {
 namespace {
 
-/// A number that is set on a time field counts as seconds. Absence when the field cannot take the value.
-AttributeValue InFieldType(const HeaderImage& image, const HeaderFieldInfo& field, const AttributeValue& value) {
-    if (field.type != AttributeType::TimeStamp || !IsNumeric(TypeOf(value))) return ConvertValue(value, field.type);
+/// A number that is set on a time field counts as seconds. Absence when the field cannot take the value's kind; a
+/// number that has no value in the field's type fails with `WriteFailed`, since any number stored would be made up.
+AttributeValue InFieldType(const HeaderImage& image, std::string_view name, const HeaderFieldInfo& field,
+                           const AttributeValue& value) {
+    const bool seconds = field.type == AttributeType::TimeStamp && IsNumeric(TypeOf(value));
+    const AttributeType type = seconds ? AttributeType::Int64 : field.type;
+    if (LacksValueAs(value, type)) {
+        throw DoesNotFit(name, FormatShortest(*ValueAs<double>(value)));
+    }
+    if (!seconds) return ConvertValue(value, field.type);
     auto stamp = std::get<TimeStampRecord>(image.Read(field));
     stamp.time = *ValueAs<std::int64_t>(value);
     return stamp;
 }
 
 }  // namespace
+
+Failure DoesNotFit(std::string_view field, const std::string& value) {
+    return Failure(StatusCode::WriteFailed, value + " does not fit the header field " + std::string(field));
+}
 
 AttributeValue FixedHeaderDataAttributes::GetField(std::string_view field) const {
     const HeaderFieldInfo* const info = FindStoredField(field);
@@ -24,7 +35,7 @@ AttributeValue FixedHeaderDataAttributes::GetField(std::string_view field) const
 void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue& value) {
     const HeaderFieldInfo* const info = FindStoredField(field);
     if (info == nullptr) return;
-    const AttributeValue converted = InFieldType(image_, *info, value);
+    const AttributeValue converted = InFieldType(image_, field, *info, value);
     if (TypeOf(converted) == AttributeType::None) return;
 
     if (state_ != State::New && IsFixed(*info)) {
@@ -43,14 +54,13 @@ void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue
 
 void FixedHeaderDataAttributes::Put(std::string_view field, const AttributeValue& value) {
     if (const HeaderFieldInfo* const info = FindStoredField(field))
-        image_.Write(*info, InFieldType(image_, *info, value));
+        image_.Write(*info, InFieldType(image_, field, *info, value));
 }
 
 void FixedHeaderDataAttributes::RequireFits(std::string_view field, std::int64_t value) const {
     const HeaderFieldInfo* const info = FindStoredField(field);
     if (info != nullptr && ValueAs<std::int64_t>(ConvertValue(value, info->type)) != value) {
-        throw Failure(StatusCode::WriteFailed,
-                      std::to_string(value) + " does not fit the header field " + std::string(field));
+        throw DoesNotFit(field, std::to_string(value));
     }
 }
 

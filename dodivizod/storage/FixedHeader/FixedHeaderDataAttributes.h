@@ -21,6 +21,9 @@ namespace Vosk::Dodivizod::Storage {
 
 class OutputStream;
 
+/// The failure of a setter whose value, shown as `value`, the header field cannot hold: `WriteFailed`.
+Failure DoesNotFit(std::string_view field, const std::string& value);
+
 /// The header of one element of a fixed-header file, and the host's attributes over it. The element owns it.
 ///
 /// A format derives from it, sets a new header's defaults in its constructor, and answers the hooks: how its

@@ -146,5 +146,47 @@ TEST_F(CodeVWrite, AFileTakesOneMeasurementOnceAndShowsItAtOnce) {
     EXPECT_THAT(ReadBytes(Scratch()), EndsWith("NDA -32768\r\n  -32766   16383"));
 }
 
+TEST_F(CodeVWrite, TheNoDataCountTakesNoNumberWithoutAnIntegerValue) {
+    const auto filer = Open("CodeV", Scratch(), DataFiler::Create);
+    MeasurementElement& element = NewMeasurement(*filer);
+    DataAttributes& header = *element.GetAttributes();
+    header.SetAttribute("noData", std::int64_t{-99999});
+    const auto bagOf = [](double value) {
+        PropertyBag bag;
+        bag.SetValue("noData", value);
+        return bag;
+    };
+    const std::vector<std::pair<const char*, std::function<void(double)>>> routes = {
+        {"double", [&](double value) { header.SetAttribute("noData", value); }},
+        {"float", [&](double value) { header.SetAttribute("noData", static_cast<float>(value)); }},
+        {"bag", [&](double value) { header.SetAttribute("", bagOf(value)); }},
+    };
+    for (const double value : {double{NAN}, double{INFINITY}, double{-INFINITY}, 1e300}) {
+        for (const auto& [route, set] : routes) {
+            set(value);
+            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit the header field noData"))
+                << route << " " << value;
+            EXPECT_EQ(header.GetAttribute("noData", std::int64_t{0}), -99999) << route << " " << value;
+        }
+        const PropertyBag bag = bagOf(value);
+        element.SetDataContext(nullptr, nullptr, &bag);
+        EXPECT_TRUE(Failed(element, StatusCode::WriteFailed)) << value;
+        EXPECT_EQ(header.GetAttribute("noData", std::int64_t{0}), -99999) << value;
+
+        // A double field holds the value, but an integer getter has none to give.
+        header.SetAttribute("scale", value);
+        EXPECT_EQ(header.GetAttribute("scale", std::int64_t{5}), 5) << value;
+        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, "scale holds ")) << value;
+        EXPECT_EQ(header.GetAttribute("scale", std::uint8_t{6}), 6) << value;
+        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType)) << value;
+    }
+    header.SetAttribute("scale", 1.0);
+    header.SetAttribute("noData", -12345.9F);
+    EXPECT_TRUE(Succeeded(header));
+    element.WriteMeasurement(std::make_unique<DoubleMatrix2D>(RowInWaves({1, NAN})).get(), noIntensity, nullptr);
+    Close(*filer);
+    EXPECT_THAT(ReadBytes(Scratch()), EndsWith("NDA -12345\r\n   32766  -12345"));
+}
+
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests

@@ -19,11 +19,78 @@ TEST_F(Helpers, NumbersConvertByTruncationAndLowBits) {
     EXPECT_EQ(ValueAs<std::int16_t>(70000.0F), 4464);
     EXPECT_EQ(ValueAs<std::uint8_t>(300.7), 44);
     EXPECT_EQ(ValueAs<std::uint32_t>(-1.0), 4294967295U);
-    EXPECT_EQ(ValueAs<std::int32_t>(1e20), INT32_MIN);
-    EXPECT_EQ(ValueAs<std::int64_t>(NAN), INT64_MIN);
     EXPECT_EQ(ValueAs<std::uint64_t>(1e19), 10000000000000000000U);
     EXPECT_EQ(ValueAs<float>(UINT64_MAX), 0x1p64F);
     EXPECT_EQ(ValueAs<int>(std::string("5")), std::nullopt);
+}
+
+TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerValue) {
+    constexpr double inf = INFINITY;
+    for (const double value : {double{NAN}, inf, -inf, 1e300, -1e300}) {
+        EXPECT_EQ(ValueAs<std::int8_t>(value), std::nullopt) << value;
+        EXPECT_EQ(ValueAs<std::int32_t>(value), std::nullopt) << value;
+        EXPECT_EQ(ValueAs<std::int64_t>(value), std::nullopt) << value;
+        EXPECT_EQ(ValueAs<std::uint8_t>(value), std::nullopt) << value;
+        EXPECT_EQ(ValueAs<std::uint64_t>(value), std::nullopt) << value;
+        EXPECT_EQ(ValueAs<std::int16_t>(static_cast<float>(value)), std::nullopt) << value;
+        EXPECT_EQ(TypeOf(ConvertValue(value, AttributeType::UInt32)), AttributeType::None) << value;
+        EXPECT_TRUE(LacksValueAs(value, AttributeType::Int64)) << value;
+        // Into the floating types every value goes, and a block of values converts without failing.
+        EXPECT_TRUE(ValueAs<float>(value)) << value;
+        EXPECT_EQ(ConvertNumber<std::int64_t>(value), INT64_MIN) << value;
+        EXPECT_EQ(ConvertNumber<std::int16_t>(value), 0) << value;
+    }
+
+    // The bounds: a cut must lie within the integer through which the value goes, so for the small signed types
+    // within 32 bits, for the others within 64, and for an unsigned 64-bit target below 2^64.
+    const struct {
+        AttributeType type;
+        double value;
+        std::optional<std::int64_t> expected;
+    } bounds[] = {
+        {AttributeType::Int32, -2147483648.9, INT32_MIN},
+        {AttributeType::Int32, -2147483649.0, std::nullopt},
+        {AttributeType::Int32, 2147483647.9, INT32_MAX},
+        {AttributeType::Int32, 2147483648.0, std::nullopt},
+        {AttributeType::Int8, 3e9, std::nullopt},
+        {AttributeType::Int8, 2147483647.0, -1},
+        {AttributeType::UInt8, 3e9, 0},
+        {AttributeType::Int64, -0x1p63, INT64_MIN},
+        {AttributeType::Int64, 0x1p63, std::nullopt},
+        {AttributeType::Int64, 0x1p63 - 1024, INT64_MAX - 1023},
+        {AttributeType::UInt64, -0x1p63, INT64_MIN},
+        {AttributeType::UInt64, 0x1p64 - 2048, -2048},
+        {AttributeType::UInt64, 0x1p64, std::nullopt},
+    };
+    for (const auto& [type, value, expected] : bounds) {
+        const AttributeValue converted = ConvertValue(value, type);
+        EXPECT_EQ(ValueAs<std::int64_t>(converted), expected) << type << " " << value;
+        EXPECT_EQ(LacksValueAs(value, type), !expected) << type << " " << value;
+    }
+}
+
+#ifdef STORAGE_SANITIZES_UNDEFINED
+// C++ leaves such a cast undefined, so that a compiler may answer anything; the sanitized build sees each one that
+// runs, so that none goes unnoticed where a conversion above is bypassed.
+TEST(HelpersDeathTest, TheSanitizedBuildStopsAtACastOfAValueThatNoIntegerHolds) {
+    const struct {
+        double value;
+        const char* report;
+    } cases[] = {{NAN, "nan is outside the range"},
+                 {-INFINITY, "-inf is outside the range"},
+                 {1e300, "1e\\+300 is outside the range"}};
+    for (const auto& [value, report] : cases) {
+        volatile double hidden = value;
+        EXPECT_DEATH(static_cast<void>(static_cast<std::int64_t>(hidden)), report);
+    }
+}
+#endif
+
+TEST_F(Helpers, TheShortestNumberReadsBack) {
+    EXPECT_EQ(FormatShortest(NAN), "nan");
+    EXPECT_EQ(FormatShortest(-INFINITY), "-inf");
+    EXPECT_EQ(FormatShortest(1e300), "1e+300");
+    EXPECT_EQ(FormatShortest(0.1), "0.1");
 }
 
 TEST_F(Helpers, ALeadingNumberMayHaveBlanksASignAndATail) {

@@ -1,3 +1,6 @@
+#include <cfloat>
+#include <cmath>
+
 #include "tests/storage/Hdf5/ContainerTest.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -71,6 +74,56 @@ TEST_F(Hdf5Attributes, EveryTypeHasItsStoredFormAndComesBack) {
         const hid_t stamp = file.Own(H5Aopen_by_name(file.Id(), "/Attributes/System", "m", H5P_DEFAULT, H5P_DEFAULT));
         EXPECT_EQ(H5Aget_storage_size(stamp), 14U);
     });
+}
+
+TEST_F(Hdf5Attributes, AStoredNumberWithoutAnIntegerValueReadsAsTheDefault) {
+    Attributes().SetAttribute("kept", 1);
+    Close(*filer_);
+    const struct {
+        const char* name;
+        double value;
+        const char* shown;
+    } cases[] = {{"nan", NAN, "nan"}, {"inf", INFINITY, "inf"}, {"-inf", -INFINITY, "-inf"}, {"huge", 1e300, "1e+300"}};
+    Edit([&](StoredFile& file) {
+        for (const auto& [name, value, shown] : cases) {
+            file.SetAttribute("/Attributes/System", name, H5T_IEEE_F64LE, &value);
+            const float single = std::isfinite(value) ? FLT_MAX : static_cast<float>(value);
+            file.SetAttribute("/Attributes/System", name + "F"s, H5T_IEEE_F32LE, &single);
+        }
+    });
+    const Filer filer = OpenToRead();
+    DataAttributes& attributes = *filer->GetDataAttributes();
+    for (const auto& [name, value, shown] : cases) {
+        EXPECT_EQ(attributes.GetAttribute(name, std::int32_t{7}), 7) << name;
+        EXPECT_TRUE(Failed(attributes, StatusCode::WrongDataType, name + " holds "s + shown + ", which no int32"));
+        EXPECT_EQ(attributes.GetAttribute(name, std::int64_t{8}), 8) << name;
+        EXPECT_TRUE(Failed(attributes, StatusCode::WrongDataType)) << name;
+        EXPECT_EQ(attributes.GetAttribute(name, std::uint64_t{9}), 9U) << name;
+        EXPECT_TRUE(Failed(attributes, StatusCode::WrongDataType)) << name;
+        EXPECT_EQ(attributes.GetAttribute(name + "F"s, std::int8_t{10}), 10) << name;
+        EXPECT_TRUE(Failed(attributes, StatusCode::WrongDataType)) << name;
+        EXPECT_EQ(attributes.GetAttribute(name + "F"s, std::uint16_t{11}), 11) << name;
+        EXPECT_TRUE(Failed(attributes, StatusCode::WrongDataType)) << name;
+        // The number itself comes back whole.
+        const double read = attributes.GetAttribute(name, 0.0);
+        EXPECT_TRUE(read == value || (std::isnan(read) && std::isnan(value))) << name;
+        EXPECT_TRUE(Succeeded(attributes));
+    }
+}
+
+TEST_F(Hdf5Attributes, ANumberSetOnAnIntegerAttributeKeepsItsOwnType) {
+    // An attribute takes the type of each value it is given, so no value is ever cut to the former type.
+    Attributes().SetAttribute("count", std::int32_t{12});
+    Attributes().SetAttribute("count", double{NAN});
+    EXPECT_TRUE(Succeeded(Attributes()));
+    Attributes().SetAttribute("countF", std::int16_t{12});
+    Attributes().SetAttribute("countF", float{-INFINITY});
+    Reopen(*filer_);
+    EXPECT_EQ(Attributes().GetAttributeType("count"), AttributeType::Double);
+    EXPECT_EQ(Attributes().GetAttribute("count", std::int32_t{-1}), -1);
+    EXPECT_TRUE(Failed(Attributes(), StatusCode::WrongDataType));
+    EXPECT_THAT(Dump("-a /Attributes/System/count"), AllOf(HasSubstr("H5T_IEEE_F64LE"), HasSubstr("(0): nan }")));
+    EXPECT_THAT(Dump("-a /Attributes/System/countF"), AllOf(HasSubstr("H5T_IEEE_F32LE"), HasSubstr("(0): -inf }")));
 }
 
 TEST_F(Hdf5Attributes, ANumberTakesItsStoredUnit) {

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/support/Samples.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -52,6 +54,91 @@ TEST_F(ClassicHeader, IsRewrittenInPlaceAndKeepsItsFormat) {
     header.SetAttribute("attr.min_area", 258.9);
     Close(*existing);
     EXPECT_EQ(ReadBytes(path), expected.replace(562, 8, "123456\0\0"s).replace(220, 4, "\0\0\1\2"s));
+}
+
+TEST_F(ClassicHeader, AnIntegerFieldTakesNoNumberWithoutAnIntegerValue) {
+    const Path path = CopyOfSample("classic-1.bin");
+    const auto existing = Open("Legacy", path, DataFiler::ReadWrite);
+    MeasurementElement& stored = MeasurementOf(*existing);
+    DataAttributes& header = *stored.GetAttributes();
+    const auto bagOf = [](const std::string& name, double value) {
+        PropertyBag bag;
+        bag.SetValue(name, value);
+        return bag;
+    };
+    // Plain fields, a display name over a field, a number in pixels, and property bags. The message names the field
+    // and the value as given, in place of a number made up for it.
+    const struct {
+        const char* route;
+        const char* field;
+        std::function<void(double)> set;
+    } routes[] = {
+        {"double", "attr.min_area", [&](double value) { header.SetAttribute("attr.min_area", value); }},
+        {"float", "attr.sw_llc", [&](double value) { header.SetAttribute("attr.sw_llc", static_cast<float>(value)); }},
+        {"display name", "attr.phase_avg_cnt", [&](double value) { header.SetAttribute("Phase Averages", value); }},
+        {"pixels", "attr.camera_width",
+         [&](double value) { header.SetAttribute("Camera Width", UnitNumber(value, new LateralConverter)); }},
+        {"bag", "attr.min_area", [&](double value) { header.SetAttribute("", bagOf("attr.min_area", value)); }},
+    };
+    const struct {
+        double value;
+        const char *shown, *asFloat;
+    } values[] = {{NAN, "nan", "nan"}, {INFINITY, "inf", "inf"}, {-INFINITY, "-inf", "-inf"}, {1e300, "1e+300", "inf"}};
+    for (const auto& [value, shown, asFloat] : values) {
+        for (const auto& [route, field, set] : routes) {
+            set(value);
+            const std::string given = route == "float"s ? asFloat : shown;
+            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, given + " does not fit the header field " + field))
+                << route;
+        }
+        const PropertyBag bag = bagOf("attr.phase_avg_cnt", value);
+        stored.SetDataContext(nullptr, nullptr, &bag);
+        EXPECT_TRUE(Failed(stored, StatusCode::WriteFailed, "attr.phase_avg_cnt")) << shown;
+    }
+    Close(*existing);
+    EXPECT_EQ(ReadBytes(path), ReadBytes(SamplePath("classic-1.bin")));
+}
+
+TEST_F(ClassicHeader, AFiniteNumberIsStillCutAndKeepsItsLowBits) {
+    const Path path = CopyOfSample("classic-1.bin");
+    std::string expected = ReadBytes(path);
+    const auto existing = Open("Legacy", path, DataFiler::ReadWrite);
+    DataAttributes& header = *MeasurementOf(*existing).GetAttributes();
+    header.SetAttribute("Phase Averages", 70000.7F);
+    header.SetAttribute("attr.sw_llc", -1.9);
+    EXPECT_TRUE(Succeeded(header));
+    Close(*existing);
+    EXPECT_EQ(ReadBytes(path), expected.replace(300, 2, "\x11\x70"s).replace(202, 2, "\xff\xff"s));
+}
+
+TEST_F(ClassicHeader, AFloatFieldWithoutAnIntegerValueReadsAsTheDefault) {
+    const Path path = CopyOfSample("classic-1.bin");
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"\x7f\xc0\0\0", "nan"},
+        {"\x7f\x80\0\0", "inf"},
+        {"\xff\x80\0\0", "-inf"},
+        {"\x7f\x7f\xff\xff", "3.4028234663852886e+38"},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        Corrupt(path, 184, std::string(bytes, 4));
+        const auto damaged = Open("Legacy", path);
+        DataAttributes& header = *MeasurementOf(*damaged).GetAttributes();
+        EXPECT_EQ(header.GetAttribute("attr.lateral_res", std::int32_t{7}), 7) << shown;
+        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, "attr.lateral_res holds "s + shown)) << shown;
+        EXPECT_EQ(header.GetAttribute("attr.lateral_res", std::uint64_t{8}), 8U) << shown;
+        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, "no uint64 can hold")) << shown;
+        EXPECT_EQ(header.GetAttribute("attr.lateral_res", std::int16_t{9}), 9) << shown;
+        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType)) << shown;
+        EXPECT_EQ(std::isnan(header.GetAttribute("attr.lateral_res", 0.0F)), shown == "nan"s) << shown;
+        EXPECT_TRUE(Succeeded(header));
+    }
+    // 300.7 as a float, which is cut to 300 and keeps its low eight bits.
+    Corrupt(path, 184, "\x43\x96\x59\x9a");
+    const auto finite = Open("Legacy", path);
+    EXPECT_EQ(MeasurementOf(*finite).GetAttributes()->GetAttribute("attr.lateral_res", std::uint8_t{0}), 44);
 }
 
 TEST_F(ClassicHeader, AStoredHeaderKeepsItsMagicNumber) {

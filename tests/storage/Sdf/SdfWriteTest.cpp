@@ -107,6 +107,28 @@ TEST_F(SdfWrite, DatesAreWallClockTimesAndReadBackInEveryZone) {
     EXPECT_EQ(StoredDate("modDate"), StoredDate("createDate"));
 }
 
+TEST_F(SdfWrite, ADateTakesANumberAsSecondsOnlyWhenItHasAnIntegerValue) {
+    const TimeZone zone("UTC0");
+    const auto filer = Open("SDF", Scratch(), DataFiler::Create);
+    MeasurementElement& element = NewMeasurement(*filer);
+    DataAttributes& header = *element.GetAttributes();
+    header.SetAttribute("createDate", march15);
+    for (const double value : {double{NAN}, double{INFINITY}, double{-INFINITY}, 1e300}) {
+        header.SetAttribute("createDate", value);
+        EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit the header field createDate")) << value;
+        header.SetAttribute("Time Stamp", static_cast<float>(value));
+        EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit the header field createDate")) << value;
+    }
+    EXPECT_EQ(header.GetAttribute("createDate", TimeStampRecord()).time, march15.time);
+    header.SetAttribute("modDate", march15.time + 0.9);
+    EXPECT_TRUE(Succeeded(header));
+    const DoubleMatrix2D surface = TwoPoints();
+    element.WriteMeasurement(&surface, noIntensity, nullptr);
+    Close(*filer);
+    EXPECT_THAT(ReadBytes(Scratch()),
+                HasSubstr("CreateDate      = 031520071405\r\nModDate         = 031520071405\r\n"));
+}
+
 TEST_F(SdfWrite, AFullDiskNamesTheHeaderLineWhereTheWriteStopped) {
     const char* const lines[] = {"Version",     "ManufacId", "CreateDate", "ModDate", "NumPoints",
                                  "NumProfiles", "Xscale",    "Yscale",     "Zscale",  "Zresolution",
