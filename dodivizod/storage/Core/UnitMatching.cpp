@@ -1,5 +1,7 @@
 #include "dodivizod/storage/Core/UnitMatching.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -90,6 +92,29 @@ double ValueIn(const UnitNumber& number, const Unit& unit) {
     const double value = copy.GetValue(unit);
     Check(copy.GetStatus());
     return value;
+}
+
+bool HoldsFiniteValues(const DataWindow2D<double>& window) {
+    // One flag for a whole row keeps the loop free of branches, so that it adds little to a read.
+    bool finite = true;
+    for (int row = 0; row < window.Height(); ++row) {
+        for (const double value : window.Row(row)) finite &= std::abs(value) <= std::numeric_limits<double>::max();
+        if (!finite) return false;
+    }
+    return true;
+}
+
+double FactorFromFileUnit(const UnitConverter& stored, const UnitConverter& requested) {
+    const Unit reference = stored.IsUnitValid(Unit::Meters) ? Unit(Unit::Meters) : stored.GetUnit();
+    const double factor = requested.GetSlopeToBaseUnit(reference);
+    return std::isfinite(factor) ? factor : 0.0;
+}
+
+void RefuseInfiniteValue(std::string_view item, bool byFile, const UnitConverter& requested) {
+    const std::string value = "A value of " + std::string(item);
+    if (byFile) throw Failure(StatusCode::ReadFailed, value + " is no finite number under the file's own scale");
+    throw Failure(StatusCode::UnsuitableConverter,
+                  value + " is too large to be given in " + Unit::GetUnitDescription(requested.GetUnit()));
 }
 
 void SetUnknownResolution(UnitNumber& resolution) {

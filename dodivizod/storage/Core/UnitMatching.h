@@ -34,6 +34,19 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
 /// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
 double ValueIn(const UnitNumber& number, const Unit& unit);
 
+/// Whether each value of `window` is a finite number. No data is held as the largest finite value, so only a value
+/// that overflowed, or that was stored so, fails.
+bool HoldsFiniteValues(const DataWindow2D<double>& window);
+
+/// The factor that takes values from the unit in which the file's own scales give them (metres, for a stored unit
+/// that relates to them, else the stored unit itself) to the unit of `requested`; 0 when there is none.
+double FactorFromFileUnit(const UnitConverter& stored, const UnitConverter& requested);
+
+/// Fails for a read of `item` that gave a value that is no finite number. When the file's own scale already gives
+/// it (`byFile`), the file is damaged: `ReadFailed`. Otherwise the file is sound and only `requested`'s unit cannot
+/// hold the value: `UnsuitableConverter`, since the same read in another unit succeeds.
+[[noreturn]] void RefuseInfiniteValue(std::string_view item, bool byFile, const UnitConverter& requested);
+
 /// Makes `resolution` the unknown one: -1 with a linear converter.
 void SetUnknownResolution(UnitNumber& resolution);
 

@@ -1,5 +1,7 @@
 // The reads of a fixed-header element: raw bytes, matrices and frames.
 
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataElement.h"
@@ -81,11 +83,29 @@ void Element::ReadMatrix(const std::string& name, ElementDataType type, DataMatr
     item.info.RequireStored(item.name, locked.file.Size());
 
     const FixedHeaderDataAttributes& header = Attributes();
-    const double scale = MatchUnits(matrix, {*header.MakeConverter(Scale::X), *header.MakeConverter(header.GetYScale()),
-                                             *header.MakeConverter(header.GetZScale(item.name).value())});
+    const std::unique_ptr<UnitConverter> storedZ = header.MakeConverter(header.GetZScale(item.name).value());
+    const double scale =
+        MatchUnits(matrix, {*header.MakeConverter(Scale::X), *header.MakeConverter(header.GetYScale()), *storedZ});
     Check(matrix.Resize(item.validWindow));
-    ReadDataWindow(ItemRead<DataMatrix2D<T>>{
-        item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, scale});
+    const auto readScaled = [&](double factor) {
+        ReadDataWindow(ItemRead<DataMatrix2D<T>>{
+            item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, factor});
+    };
+    readScaled(scale);
+    if constexpr (std::is_floating_point_v<T>) {
+        if (HoldsFiniteValues(matrix)) return;
+        // Read once more in the unit that the file's own scales give: what overflows there is the file's damage,
+        // what does not is too large for the requested unit alone.
+        const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
+        const double toRequested = FactorFromFileUnit(*storedZ, requested);
+        bool byFile = toRequested == 0.0 || WantsStoredNumbers(matrix);
+        if (!byFile) {
+            readScaled(scale / toRequested);
+            byFile = !HoldsFiniteValues(matrix);
+        }
+        matrix.SetAll(matrix.NoData());
+        RefuseInfiniteValue(item.name, byFile, requested);
+    }
 }
 
 void Element::ReadFrameBuffer(const std::string& name, FrameBuffer& frameBuffer, ElementRes resolution,
