@@ -104,10 +104,13 @@ bool HoldsFiniteValues(const DataWindow2D<double>& window) {
     return true;
 }
 
-double FactorFromFileUnit(const UnitConverter& stored, const UnitConverter& requested) {
-    const Unit reference = stored.IsUnitValid(Unit::Meters) ? Unit(Unit::Meters) : stored.GetUnit();
-    const double factor = requested.GetSlopeToBaseUnit(reference);
-    return std::isfinite(factor) ? factor : 0.0;
+bool OverflowsInFileUnits(const UnitConverter& stored, const UnitConverter& requested,
+                          const std::function<bool(double toRequested)>& overflowsIn) {
+    const auto overflowsInUnit = [&](const Unit& unit) {
+        const double toRequested = requested.GetSlopeToBaseUnit(unit);
+        return !std::isnormal(toRequested) || overflowsIn(toRequested);
+    };
+    return overflowsInUnit(stored.GetUnit()) || (stored.IsUnitValid(Unit::Meters) && overflowsInUnit(Unit::Meters));
 }
 
 void RefuseInfiniteValue(std::string_view item, bool byFile, const UnitConverter& requested) {

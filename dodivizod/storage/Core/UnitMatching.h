@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "dodivizod/storage/Core/Host.h"
@@ -38,9 +39,11 @@ double ValueIn(const UnitNumber& number, const Unit& unit);
 /// that overflowed, or that was stored so, fails.
 bool HoldsFiniteValues(const DataWindow2D<double>& window);
 
-/// The factor that takes values from the unit in which the file's own scales give them (metres, for a stored unit
-/// that relates to them, else the stored unit itself) to the unit of `requested`; 0 when there is none.
-double FactorFromFileUnit(const UnitConverter& stored, const UnitConverter& requested);
+/// Whether values that overflow in the unit of `requested` overflow already in one that the file's own scales give:
+/// the stored unit, or metres when it relates to them. `overflowsIn` answers for the factor from such a unit to
+/// the requested one, and passes when there is none.
+bool OverflowsInFileUnits(const UnitConverter& stored, const UnitConverter& requested,
+                          const std::function<bool(double toRequested)>& overflowsIn);
 
 /// Fails for a read of `item` that gave a value that is no finite number. When the file's own scale already gives
 /// it (`byFile`), the file is damaged: `ReadFailed`. Otherwise the file is sound and only `requested`'s unit cannot

@@ -91,20 +91,26 @@ void Element::ReadMatrix(const std::string& name, ElementDataType type, DataMatr
         ReadDataWindow(ItemRead<DataMatrix2D<T>>{
             item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, factor});
     };
-    readScaled(scale);
-    if constexpr (std::is_floating_point_v<T>) {
-        if (HoldsFiniteValues(matrix)) return;
-        // Read once more in the unit that the file's own scales give: what overflows there is the file's damage,
-        // what does not is too large for the requested unit alone.
-        const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
-        const double toRequested = FactorFromFileUnit(*storedZ, requested);
-        bool byFile = toRequested == 0.0 || WantsStoredNumbers(matrix);
-        if (!byFile) {
-            readScaled(scale / toRequested);
-            byFile = !HoldsFiniteValues(matrix);
+    if constexpr (std::is_integral_v<T>) {
+        readScaled(scale);
+    } else {
+        try {
+            readScaled(scale);
+            if (HoldsFiniteValues(matrix)) return;
+            // Read once more in the units that the file's own scales give: what overflows there is the file's
+            // damage, what does not is too large for the requested unit alone.
+            const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
+            const bool byFile =
+                WantsStoredNumbers(matrix) || OverflowsInFileUnits(*storedZ, requested, [&](double toRequested) {
+                    readScaled(scale / toRequested);
+                    return !HoldsFiniteValues(matrix);
+                });
+            RefuseInfiniteValue(item.name, byFile, requested);
+        } catch (...) {
+            // A read that fails part way leaves the values that it read, but none that overflowed.
+            if (!HoldsFiniteValues(matrix)) matrix.SetAll(matrix.NoData());
+            throw;
         }
-        matrix.SetAll(matrix.NoData());
-        RefuseInfiniteValue(item.name, byFile, requested);
     }
 }
 

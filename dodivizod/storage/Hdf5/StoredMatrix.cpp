@@ -53,8 +53,8 @@ void MarkNoData(std::string_view item, DoubleMatrix2D& matrix, double storedNoDa
     }
 }
 
-/// Fails unless every value with data stays finite once scaled. `ReadFailed` when it overflows already in the unit
-/// that the stored converter's parameters give, else `UnsuitableConverter`.
+/// Fails unless every value with data stays finite once scaled. `ReadFailed` when it overflows already in a unit
+/// that the stored converter gives, else `UnsuitableConverter`.
 void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, double scale,
                         const UnitConverter& stored) {
     double largest = 0.0;
@@ -63,8 +63,11 @@ void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, dou
     }
     if (std::isfinite(largest * scale)) return;
     const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
-    const double toRequested = FactorFromFileUnit(stored, requested);
-    RefuseInfiniteValue(item, toRequested == 0.0 || !std::isfinite(largest * (scale / toRequested)), requested);
+    RefuseInfiniteValue(
+        item,
+        OverflowsInFileUnits(stored, requested,
+                             [&](double toRequested) { return !std::isfinite(largest * (scale / toRequested)); }),
+        requested);
 }
 
 template <class T>
