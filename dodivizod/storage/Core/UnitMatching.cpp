@@ -95,11 +95,8 @@ double ValueIn(const UnitNumber& number, const Unit& unit) {
 }
 
 bool HoldsFiniteValues(const DataWindow2D<double>& window) {
-    // One flag for a whole row keeps the loop free of branches, so that it adds little to a read.
-    bool finite = true;
     for (int row = 0; row < window.Height(); ++row) {
-        for (const double value : window.Row(row)) finite &= std::abs(value) <= std::numeric_limits<double>::max();
-        if (!finite) return false;
+        if (!AreFinite(window.Row(row))) return false;
     }
     return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <span>
 #include <string_view>
 
 #include "dodivizod/storage/Core/Host.h"
@@ -34,6 +37,13 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
 
 /// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
 double ValueIn(const UnitNumber& number, const Unit& unit);
+
+/// Whether each of `values` is a finite number. Free of branches, so that it can run inside a read's loop.
+inline bool AreFinite(std::span<const double> values) {
+    bool finite = true;
+    for (const double value : values) finite &= std::abs(value) <= std::numeric_limits<double>::max();
+    return finite;
+}
 
 /// Whether each value of `window` is a finite number. No data is held as the largest finite value, so only a value
 /// that overflowed, or that was stored so, fails.

@@ -87,23 +87,26 @@ void Element::ReadMatrix(const std::string& name, ElementDataType type, DataMatr
     const double scale =
         MatchUnits(matrix, {*header.MakeConverter(Scale::X), *header.MakeConverter(header.GetYScale()), *storedZ});
     Check(matrix.Resize(item.validWindow));
-    const auto readScaled = [&](double factor) {
-        ReadDataWindow(ItemRead<DataMatrix2D<T>>{
-            item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, factor});
-    };
     if constexpr (std::is_integral_v<T>) {
-        readScaled(scale);
+        const ItemRead<DataMatrix2D<T>> read{
+            item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, scale, {}};
+        ReadDataWindow(read);
     } else {
+        // Whether the values that the read gave are all finite numbers.
+        const auto readScaled = [&](double factor) {
+            const ItemRead<DataMatrix2D<T>> read{
+                item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, factor, {}};
+            ReadDataWindow(read);
+            return read.allFinite ? *read.allFinite : HoldsFiniteValues(matrix);
+        };
         try {
-            readScaled(scale);
-            if (HoldsFiniteValues(matrix)) return;
+            if (readScaled(scale)) return;
             // Read once more in the units that the file's own scales give: what overflows there is the file's
             // damage, what does not is too large for the requested unit alone.
             const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
             const bool byFile =
                 WantsStoredNumbers(matrix) || OverflowsInFileUnits(*storedZ, requested, [&](double toRequested) {
-                    readScaled(scale / toRequested);
-                    return !HoldsFiniteValues(matrix);
+                    return !readScaled(scale / toRequested);
                 });
             RefuseInfiniteValue(item.name, byFile, requested);
         } catch (...) {
@@ -133,7 +136,7 @@ void Element::ReadFrameBuffer(const std::string& name, FrameBuffer& frameBuffer,
         const Selection selection(item.info.dataWindow,
                                   frameBuffer.GetAllocatedWindow().Intersection(item.info.dataWindow));
         const double factor = 1 << (frameBuffer.GetElementRes() - stored.resolution);
-        ReadDataWindow(ItemRead<FrameBuffer>{item.name, locked.file, item.info, selection, frameBuffer, factor});
+        ReadDataWindow(ItemRead<FrameBuffer>{item.name, locked.file, item.info, selection, frameBuffer, factor, {}});
     });
 }
 

@@ -42,10 +42,16 @@ void RequireRoomToScale(const IntMatrix2D& matrix, double scale) {
 /// their own unit, so only damage gives one.
 void MarkNoData(std::string_view item, DoubleMatrix2D& matrix, double storedNoData) {
     const double limit = storedNoData < matrix.NoData() ? storedNoData : matrix.NoData();
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
+    // Most matrices need no change, and a pass that only reads them is the cheapest way to tell.
+    bool plain = true;
+    for (const double value : matrix.Values()) plain &= value < limit && value > lowest;
+    if (plain) return;
+
     bool finite = true;
     for (double& value : matrix.Values()) {
         if (!(value < limit)) value = matrix.NoData();
-        finite &= value > -std::numeric_limits<double>::infinity();
+        finite &= value > lowest;
     }
     if (!finite) {
         matrix.SetAll(matrix.NoData());
