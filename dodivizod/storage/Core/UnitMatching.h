@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cmath>
+#include <cstddef>
 #include <functional>
-#include <limits>
 #include <span>
 #include <string_view>
 
@@ -38,11 +37,18 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
 /// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
 double ValueIn(const UnitNumber& number, const Unit& unit);
 
-/// Whether each of `values` is a finite number. Free of branches, so that it can run inside a read's loop.
+/// Whether each of `values` is a finite number. A product with zero stays zero for those alone, and four sums of
+/// them let the compiler use vectors, so that this can run inside a read's loop.
 inline bool AreFinite(std::span<const double> values) {
-    bool finite = true;
-    for (const double value : values) finite &= std::abs(value) <= std::numeric_limits<double>::max();
-    return finite;
+    constexpr std::size_t lanes = 4;
+    double sums[lanes] = {};
+    std::size_t i = 0;
+    for (; i + lanes <= values.size(); i += lanes) {
+        for (std::size_t lane = 0; lane < lanes; ++lane) sums[lane] += values[i + lane] * 0.0;
+    }
+    double rest = 0.0;
+    for (; i < values.size(); ++i) rest += values[i] * 0.0;
+    return sums[0] + sums[1] + sums[2] + sums[3] + rest == 0.0;
 }
 
 /// Whether each value of `window` is a finite number. No data is held as the largest finite value, so only a value

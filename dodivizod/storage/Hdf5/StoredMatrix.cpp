@@ -43,10 +43,9 @@ void RequireRoomToScale(const IntMatrix2D& matrix, double scale) {
 void MarkNoData(std::string_view item, DoubleMatrix2D& matrix, double storedNoData) {
     const double limit = storedNoData < matrix.NoData() ? storedNoData : matrix.NoData();
     constexpr double lowest = -std::numeric_limits<double>::infinity();
-    // Most matrices need no change, and a pass that only reads them is the cheapest way to tell.
-    bool plain = true;
-    for (const double value : matrix.Values()) plain &= value < limit && value > lowest;
-    if (plain) return;
+    // Most containers mark no data as the matrix does, and hold no value to change; a pass that only reads the
+    // values is the cheapest way to tell.
+    if (limit == matrix.NoData() && AreFinite(matrix.Values())) return;
 
     bool finite = true;
     for (double& value : matrix.Values()) {
