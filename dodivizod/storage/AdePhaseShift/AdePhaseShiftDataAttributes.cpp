@@ -57,7 +57,14 @@ double ScaleFactorFor(double peak, double valley, double highestCount) {
     const double byValley = -(highestCount + 1) / valley;
     // A peak that is almost as large would be rounded onto the no-data code. The margin covers the float's error.
     const bool valleyDecides = -valley > peak && peak * byValley < highestCount + 0.49;
-    return std::min<double>(valleyDecides ? byValley : highestCount / peak, std::numeric_limits<float>::max());
+    const double factor =
+        std::min<double>(valleyDecides ? byValley : highestCount / peak, std::numeric_limits<float>::max());
+    // The field holds no larger factor, so a surface that stays below half a count under it would be stored as
+    // zeros.
+    const double largest = std::max(peak, -valley);
+    if (largest * factor < 0.5)
+        throw Failure(StatusCode::WriteFailed, "No scale fits a height of " + FormatGeneral(largest) + " waves");
+    return factor;
 }
 
 }  // namespace

@@ -43,8 +43,11 @@ const HeaderTables& Tables() {
 
 /// The scale, as it will be read back, for a surface that reaches `waves` from zero.
 double ChooseScale(double waves) {
+    if (!(waves > 0.0)) return 1.0;  // A flat surface, or one without data.
     const double ideal = (largestCount - 1) / waves;
-    if (std::isinf(ideal)) return 1.0;  // A flat surface, or one without data.
+    // A surface so small that no number reaches it would be stored as zeros.
+    if (std::isinf(ideal))
+        throw Failure(StatusCode::WriteFailed, "No scale fits a height of " + FormatGeneral(waves) + " waves");
 
     const auto printed = [](double scale) { return AsReadBack(FormatFixed(scale, ParameterLine::scaleDecimals)); };
     double scale = printed(ideal);

@@ -1,5 +1,7 @@
 #include "dodivizod/storage/Core/UnitMatching.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -90,6 +92,29 @@ double ValueIn(const UnitNumber& number, const Unit& unit) {
     const double value = copy.GetValue(unit);
     Check(copy.GetStatus());
     return value;
+}
+
+bool HoldsFiniteValues(const DataWindow2D<double>& window) {
+    for (int row = 0; row < window.Height(); ++row) {
+        if (!AreFinite(window.Row(row))) return false;
+    }
+    return true;
+}
+
+bool OverflowsInFileUnits(const UnitConverter& stored, const UnitConverter& requested,
+                          const std::function<bool(double toRequested)>& overflowsIn) {
+    const auto overflowsInUnit = [&](const Unit& unit) {
+        const double toRequested = requested.GetSlopeToBaseUnit(unit);
+        return !std::isnormal(toRequested) || overflowsIn(toRequested);
+    };
+    return overflowsInUnit(stored.GetUnit()) || (stored.IsUnitValid(Unit::Meters) && overflowsInUnit(Unit::Meters));
+}
+
+void RefuseInfiniteValue(std::string_view item, bool byFile, const UnitConverter& requested) {
+    const std::string value = "A value of " + std::string(item);
+    if (byFile) throw Failure(StatusCode::ReadFailed, value + " is no finite number under the file's own scale");
+    throw Failure(StatusCode::UnsuitableConverter,
+                  value + " is too large to be given in " + Unit::GetUnitDescription(requested.GetUnit()));
 }
 
 void SetUnknownResolution(UnitNumber& resolution) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "dodivizod/storage/Core/Host.h"
@@ -33,6 +36,35 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
 
 /// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
 double ValueIn(const UnitNumber& number, const Unit& unit);
+
+/// Whether each of `values` is a finite number. A product with zero stays zero for those alone, and four sums of
+/// them let the compiler use vectors, so that this can run inside a read's loop.
+inline bool AreFinite(std::span<const double> values) {
+    constexpr std::size_t lanes = 4;
+    double sums[lanes] = {};
+    std::size_t i = 0;
+    for (; i + lanes <= values.size(); i += lanes) {
+        for (std::size_t lane = 0; lane < lanes; ++lane) sums[lane] += values[i + lane] * 0.0;
+    }
+    double rest = 0.0;
+    for (; i < values.size(); ++i) rest += values[i] * 0.0;
+    return sums[0] + sums[1] + sums[2] + sums[3] + rest == 0.0;
+}
+
+/// Whether each value of `window` is a finite number. No data is held as the largest finite value, so only a value
+/// that overflowed, or that was stored so, fails.
+bool HoldsFiniteValues(const DataWindow2D<double>& window);
+
+/// Whether values that overflow in the unit of `requested` overflow already in one that the file's own scales give:
+/// the stored unit, or metres when it relates to them. `overflowsIn` answers for the factor from such a unit to
+/// the requested one, and passes when there is none.
+bool OverflowsInFileUnits(const UnitConverter& stored, const UnitConverter& requested,
+                          const std::function<bool(double toRequested)>& overflowsIn);
+
+/// Fails for a read of `item` that gave a value that is no finite number. When the file's own scale already gives
+/// it (`byFile`), the file is damaged: `ReadFailed`. Otherwise the file is sound and only `requested`'s unit cannot
+/// hold the value: `UnsuitableConverter`, since the same read in another unit succeeds.
+[[noreturn]] void RefuseInfiniteValue(std::string_view item, bool byFile, const UnitConverter& requested);
 
 /// Makes `resolution` the unknown one: -1 with a linear converter.
 void SetUnknownResolution(UnitNumber& resolution);

@@ -1,5 +1,7 @@
 // The reads of a fixed-header element: raw bytes, matrices and frames.
 
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataElement.h"
@@ -81,11 +83,38 @@ void Element::ReadMatrix(const std::string& name, ElementDataType type, DataMatr
     item.info.RequireStored(item.name, locked.file.Size());
 
     const FixedHeaderDataAttributes& header = Attributes();
-    const double scale = MatchUnits(matrix, {*header.MakeConverter(Scale::X), *header.MakeConverter(header.GetYScale()),
-                                             *header.MakeConverter(header.GetZScale(item.name).value())});
+    const std::unique_ptr<UnitConverter> storedZ = header.MakeConverter(header.GetZScale(item.name).value());
+    const double scale =
+        MatchUnits(matrix, {*header.MakeConverter(Scale::X), *header.MakeConverter(header.GetYScale()), *storedZ});
     Check(matrix.Resize(item.validWindow));
-    ReadDataWindow(ItemRead<DataMatrix2D<T>>{
-        item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, scale});
+    if constexpr (std::is_integral_v<T>) {
+        const ItemRead<DataMatrix2D<T>> read{
+            item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, scale, {}};
+        ReadDataWindow(read);
+    } else {
+        // Whether the values that the read gave are all finite numbers.
+        const auto readScaled = [&](double factor) {
+            const ItemRead<DataMatrix2D<T>> read{
+                item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, factor, {}};
+            ReadDataWindow(read);
+            return read.allFinite ? *read.allFinite : HoldsFiniteValues(matrix);
+        };
+        try {
+            if (readScaled(scale)) return;
+            // Read once more in the units that the file's own scales give: what overflows there is the file's
+            // damage, what does not is too large for the requested unit alone.
+            const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
+            const bool byFile =
+                WantsStoredNumbers(matrix) || OverflowsInFileUnits(*storedZ, requested, [&](double toRequested) {
+                    return !readScaled(scale / toRequested);
+                });
+            RefuseInfiniteValue(item.name, byFile, requested);
+        } catch (...) {
+            // A read that fails part way leaves the values that it read, but none that overflowed.
+            if (!HoldsFiniteValues(matrix)) matrix.SetAll(matrix.NoData());
+            throw;
+        }
+    }
 }
 
 void Element::ReadFrameBuffer(const std::string& name, FrameBuffer& frameBuffer, ElementRes resolution,
@@ -107,7 +136,7 @@ void Element::ReadFrameBuffer(const std::string& name, FrameBuffer& frameBuffer,
         const Selection selection(item.info.dataWindow,
                                   frameBuffer.GetAllocatedWindow().Intersection(item.info.dataWindow));
         const double factor = 1 << (frameBuffer.GetElementRes() - stored.resolution);
-        ReadDataWindow(ItemRead<FrameBuffer>{item.name, locked.file, item.info, selection, frameBuffer, factor});
+        ReadDataWindow(ItemRead<FrameBuffer>{item.name, locked.file, item.info, selection, frameBuffer, factor, {}});
     });
 }
 

@@ -4,11 +4,13 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
 
 #include "dodivizod/storage/Core/ByteOrder.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/FixedHeader/DataInfo.h"
 #include "dodivizod/storage/FixedHeader/TextReader.h"
 #include "dodivizod/storage/FixedHeader/ValueRules.h"
@@ -27,6 +29,7 @@ public:
     void ReadValues(std::span<T> values, Rule rule) {
         if constexpr (keepsBytes<T, Stored, Order, Rule>) {
             file_.Read(offset_, std::as_writable_bytes(values));
+            if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && AreFinite(values);
             SkipValues(values.size());
         } else {
             while (!values.empty()) {
@@ -36,11 +39,16 @@ public:
                 file_.Read(offset_, {buffer_.get(), count * sizeof(Stored)});
                 for (std::size_t i = 0; i < count; ++i)
                     target[i] = static_cast<T>(rule(Load<Stored, Order>(bytes + i * sizeof(Stored))));
+                // Checked while the values are still in the cache.
+                if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && AreFinite({target, count});
                 SkipValues(count);
                 values = values.subspan(count);
             }
         }
     }
+
+    /// Whether each value read into a double so far is a finite number.
+    bool AllFinite() const { return finite_; }
 
 private:
     // Small enough to stay in the processor's cache between the read and the conversion.
@@ -48,6 +56,7 @@ private:
 
     const File& file_;
     std::uint64_t offset_;
+    bool finite_ = true;
     std::unique_ptr<std::byte[]> buffer_ = std::make_unique_for_overwrite<std::byte[]>(capacity);
 };
 
@@ -64,10 +73,15 @@ public:
     template <class T, class Rule>
     void ReadValues(std::span<T> values, Rule rule) {
         for (T& value : values) value = static_cast<T>(rule(reader_.ReadNumber<Stored>()));
+        if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && AreFinite(values);
     }
+
+    /// Whether each value read into a double so far is a finite number.
+    bool AllFinite() const { return finite_; }
 
 private:
     TextReader& reader_;
+    bool finite_ = true;
 };
 
 /// One read of an item into `Target`, a matrix or a frame buffer. The framework has checked the header's claims
@@ -82,6 +96,9 @@ struct ItemRead {
     /// From the stored unit to the target's. For frames, the power of two that raises the stored resolution to the
     /// target's.
     double scale;
+    /// Whether each value that the shared loops gave to a double matrix is a finite number; empty when a format
+    /// filled the matrix by itself.
+    mutable std::optional<bool> allFinite;
 
     /// Fills the target with `rule` of each stored value.
     template <class Stored, std::endian Order, class Rule = Unchanged>
@@ -110,6 +127,7 @@ private:
             }
         } else {
             FillWindow(values, target, rule);
+            allFinite = values.AllFinite();
         }
     }
 

@@ -58,11 +58,11 @@ void Hdf5DataElement::ReadData(ItemName name, void* buffer, std::size_t size) {
 }
 
 void Hdf5DataElement::ReadIntMatrix(ItemName name, IntMatrix2D& matrix, const Window2D* window) {
-    Perform([&] { ReadMatrix(OpenItem(name, ElementDataType::IntMatrix), matrix, window); });
+    Perform([&] { ReadMatrix(name, OpenItem(name, ElementDataType::IntMatrix), matrix, window); });
 }
 
 void Hdf5DataElement::ReadDoubleMatrix(ItemName name, DoubleMatrix2D& matrix, const Window2D* window) {
-    Perform([&] { ReadMatrix(OpenItem(name, ElementDataType::DoubleMatrix), matrix, window); });
+    Perform([&] { ReadMatrix(name, OpenItem(name, ElementDataType::DoubleMatrix), matrix, window); });
 }
 
 void Hdf5DataElement::ReadFrameBuffer(ItemName name, FrameBuffer& frameBuffer, ElementRes resolution,

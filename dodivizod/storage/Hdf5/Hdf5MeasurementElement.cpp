@@ -21,7 +21,7 @@ void Hdf5MeasurementElement::ReadFrameBuffer(FrameBuffer& frameBuffer, const Win
         IntMatrix2D intensity;
         intensity.GetXUnitManager().SetConverter(std::make_unique<NoUnitsConverter>());
         intensity.GetYUnitManager().SetConverter(std::make_unique<NoUnitsConverter>());
-        ReadMatrix(OpenItem(names::intensity, ElementDataType::IntMatrix), intensity, window);
+        ReadMatrix(names::intensity, OpenItem(names::intensity, ElementDataType::IntMatrix), intensity, window);
         MakeFrameFromIntensity(intensity, frameBuffer);
     });
 }

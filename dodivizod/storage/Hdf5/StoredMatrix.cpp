@@ -37,6 +37,44 @@ void RequireRoomToScale(const IntMatrix2D& matrix, double scale) {
     }
 }
 
+/// Gives each value that the container marks as no data, or that the host counts as such, the matrix's no-data
+/// value. Fails with `ReadFailed` when a value with data is no finite number: the container holds the values in
+/// their own unit, so only damage gives one.
+void MarkNoData(std::string_view item, DoubleMatrix2D& matrix, double storedNoData) {
+    const double limit = storedNoData < matrix.NoData() ? storedNoData : matrix.NoData();
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
+    // Most containers mark no data as the matrix does, and hold no value to change; a pass that only reads the
+    // values is the cheapest way to tell.
+    if (limit == matrix.NoData() && AreFinite(matrix.Values())) return;
+
+    bool finite = true;
+    for (double& value : matrix.Values()) {
+        if (!(value < limit)) value = matrix.NoData();
+        finite &= value > lowest;
+    }
+    if (!finite) {
+        matrix.SetAll(matrix.NoData());
+        RefuseInfiniteValue(item, true, RequireConverter(matrix.GetZUnitManager()));
+    }
+}
+
+/// Fails unless every value with data stays finite once scaled. `ReadFailed` when it overflows already in a unit
+/// that the stored converter gives, else `UnsuitableConverter`.
+void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, double scale,
+                        const UnitConverter& stored) {
+    double largest = 0.0;
+    for (const double value : matrix.Values()) {
+        if (matrix.IsDataValid(value)) largest = std::max(largest, std::abs(value));
+    }
+    if (std::isfinite(largest * scale)) return;
+    const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
+    RefuseInfiniteValue(
+        item,
+        OverflowsInFileUnits(stored, requested,
+                             [&](double toRequested) { return !std::isfinite(largest * (scale / toRequested)); }),
+        requested);
+}
+
 template <class T>
 void WriteScaledRows(DataSet& dataSet, const DataMatrix2D<T>& matrix, double scale) {
     const auto width = static_cast<std::size_t>(matrix.Width());
@@ -77,7 +115,8 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
 }
 
 template <class T>
-void ReadMatrix(const DataSet& dataSet, DataMatrix2D<T>& matrix, const Window2D* window) {
+void ReadMatrix([[maybe_unused]] std::string_view name, const DataSet& dataSet, DataMatrix2D<T>& matrix,
+                const Window2D* window) {
     const Hdf5AttributeHelper attributes = dataSet.Attributes();
     const Window2D coordinates = attributes.ReadWindow(names::coordinates);
     const double noData = attributes.ReadDouble(names::noData);
@@ -94,18 +133,24 @@ void ReadMatrix(const DataSet& dataSet, DataMatrix2D<T>& matrix, const Window2D*
     Check(matrix.Resize(part));
     dataSet.Read(NumberType<T>(), {OffsetOf(part, stored), ShapeOf(part)}, matrix.Values().data());
 
-    if (noData < matrix.NoData()) {
-        std::ranges::replace_if(
-            matrix.Values(), [noData](T value) { return value >= noData; }, matrix.NoData());
+    if constexpr (std::is_integral_v<T>) {
+        if (noData < matrix.NoData()) {
+            std::ranges::replace_if(
+                matrix.Values(), [noData](T value) { return value >= noData; }, matrix.NoData());
+        }
+        if (scale == 1.0) return;
+        RequireRoomToScale(matrix, scale);
+    } else {
+        MarkNoData(name, matrix, noData);
+        if (scale == 1.0) return;
+        RequireRoomToScale(name, matrix, scale, *z);
     }
-    if (scale == 1.0) return;
-    if constexpr (std::is_integral_v<T>) RequireRoomToScale(matrix, scale);
     matrix.TimesEquals(scale);
 }
 
 template NewItem MatrixItem(const IntMatrix2D&);
 template NewItem MatrixItem(const DoubleMatrix2D&);
-template void ReadMatrix(const DataSet&, IntMatrix2D&, const Window2D*);
-template void ReadMatrix(const DataSet&, DoubleMatrix2D&, const Window2D*);
+template void ReadMatrix(std::string_view, const DataSet&, IntMatrix2D&, const Window2D*);
+template void ReadMatrix(std::string_view, const DataSet&, DoubleMatrix2D&, const Window2D*);
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

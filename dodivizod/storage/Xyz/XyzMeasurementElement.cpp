@@ -71,7 +71,7 @@ private:
         const double height = point.Height() * read.scale;
         point.LineEnd();
         if (column >= 0 && column < surface.Width() && row >= 0 && row < surface.Height())
-            surface[row][column] = surface.IsDataValid(height) ? height : surface.NoData();
+            surface[row][column] = std::isnan(height) ? surface.NoData() : height;
     }
 }
 

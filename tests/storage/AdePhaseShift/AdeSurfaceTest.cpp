@@ -72,7 +72,8 @@ TEST_F(AdeSurface, TheScaleFactorFitsTheSampleType) {
         {1, {-1, 0.99999}, static_cast<float>(32766 / 0.99999), Shorts(-32766, 32766)},
         {1, {0, 0}, 1, Shorts(0, 0)},
         {1, {DBL_MAX}, 1, Shorts(32767)},
-        {1, {1e-300}, FLT_MAX, Shorts(0)},
+        // The largest factor that the field holds still leaves this one many counts.
+        {1, {1e-36}, FLT_MAX, Shorts(340)},
         {0, {-0.5, 2, DBL_MAX}, 63, BytesOf<std::int8_t>(-32, 126, 127)},
         {0, {-1, 0.5}, 127, BytesOf<std::int8_t>(-127, 64)},
         {0, {-1, 0.999}, static_cast<float>(126 / 0.999), BytesOf<std::int8_t>(-126, 126)},
@@ -111,6 +112,9 @@ TEST_F(AdeSurface, WhatDoesNotFitIsRefusedBeforeAnythingChanges) {
         {RowInWaves({1}), "dimFids.count", 3, 35, "ReferenceTag155.dimFids count"},
         {RowInWaves({1, -INFINITY}), "", 0, 39, "dataScaleFactor"},
         {RowInWaves({1e300}), "", 0, 39, "dataScaleFactor"},
+        // Even the largest factor would store these as zeros.
+        {RowInWaves({1e-300, -5e-301}), "", 0, 39, "No scale fits a height of 1e-300 waves"},
+        {RowInWaves({-1e-39, 1e-40}), "", 0, 39, "No scale fits a height of 1e-39 waves"},
         {RowInWaves({1}, 1e-60), "", 0, 39, "wavelength"},
         {RowInWaves({1}, 0), "", 0, 20, "The wavelength is not valid on the source data"},
         {RowInWaves(std::vector(32768, 1.0)), "", 0, 39, "width"},

@@ -66,7 +66,7 @@ TEST_F(CodeVWrite, TheScaleAndTheNoDataCountSuitTheSurface) {
 }
 
 TEST_F(CodeVWrite, HeightsComeBackWithinHalfAStepThoughTheHeaderRoundsItsNumbers) {
-    for (const double peak : {1e-12, 3.3e-6, 7.7, 1234.5}) {
+    for (const double peak : {1e-290, 1e-12, 3.3e-6, 7.7, 1234.5}) {
         const auto height = [&](int row, int column) { return peak * std::cos(row * 300 + column); };
         DoubleMatrix2D surface = MakeSurface({0, 0, 300, 200}, height);
         surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Meters, 1.000004999e-6));
@@ -112,6 +112,8 @@ TEST_F(CodeVWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
     expectRefusal(write(RowInWaves({})), 39, "empty surface");
     expectRefusal(write(RowInWaves({1, -INFINITY})), 39, "No scale fits");
     expectRefusal(write(RowInWaves({1e12})), 39, "No scale fits");
+    // No scale that the header can state reaches these, and all would be stored as zeros.
+    expectRefusal(write(RowInWaves({1e-305, -5e-306})), 39, "No scale fits a height of 1e-305 waves");
     expectRefusal(write(RowInWaves({1}, 0.0)), 20, "The wavelength is not valid on the source data");
     expectRefusal(write(RowInWaves({1}, INFINITY)), 20, "The wavelength is not valid on the source data");
     expectRefusal(write(DoubleMatrix2D(0, 0, 1, 1)), 20, "Waves unit is not supported on source data");

@@ -96,6 +96,56 @@ TEST_F(Hdf5Matrix, ValuesInFractionsOfTheirUnitKeepTheirHeights) {
     EXPECT_DOUBLE_EQ(height.GetValue(Unit::Meters), 6e-7);
 }
 
+TEST_F(Hdf5Matrix, AHeightThatOverflowsOnTheWayToTheRequestedUnitFailsTheRead) {
+    const auto row = [](std::vector<double> values, std::unique_ptr<UnitConverter> z) {
+        DoubleMatrix2D matrix(0, 0, static_cast<int>(values.size()), 1);
+        std::ranges::copy(values, matrix[0]);
+        matrix.GetZUnitManager().SetConverter(std::move(z));
+        return matrix;
+    };
+    const struct {
+        const char* item;
+        DoubleMatrix2D stored;
+        Unit unit;
+        int code;
+        const char* message;
+        /// A unit in which the same item reads, and its value.
+        Unit fits;
+        double value;
+    } cases[] = {
+        {"Near", row({-2, 1e305}, std::make_unique<HeightConverter>()), Unit::NanoMeters, 20,
+         "A value of Near is too large to be given in NanoMeters", Unit::Meters, 1e305},
+        {"Far", row({1e20}, std::make_unique<HeightConverter>(Unit::Waves, 1e290)), Unit::Meters, 35,
+         "A value of Far is no finite number under the file's own scale", Unit::Waves, 1e20},
+        {"Low", row({1, -INFINITY}, std::make_unique<HeightConverter>()), Unit::Meters, 35,
+         "A value of Low is no finite number under the file's own scale", Unit::Meters, NAN},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.item);
+        element_.WriteDoubleMatrix(test.item, test.stored);
+        ASSERT_TRUE(Succeeded(element_));
+        DoubleMatrix2D read;
+        read.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(test.unit));
+        element_.ReadDoubleMatrix(test.item, read, nullptr);
+        EXPECT_TRUE(Failed(element_, test.code, test.message));
+        EXPECT_TRUE(std::ranges::all_of(read.Values(), [](double value) { return std::isfinite(value); }));
+        if (std::isnan(test.value)) continue;
+
+        DoubleMatrix2D fitting;
+        fitting.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(test.fits));
+        element_.ReadDoubleMatrix(test.item, fitting, nullptr);
+        EXPECT_TRUE(Succeeded(element_));
+        EXPECT_DOUBLE_EQ(fitting[0][fitting.Width() - 1], test.value);
+    }
+
+    // What the host counts as no data is given as the matrix's own no-data value.
+    element_.WriteDoubleMatrix("Holes", row({INFINITY, NAN, 1}, std::make_unique<HeightConverter>()));
+    DoubleMatrix2D read;
+    element_.ReadDoubleMatrix("Holes", read, nullptr);
+    EXPECT_TRUE(Succeeded(element_));
+    EXPECT_THAT(std::vector(read[0], read[0] + 3), ElementsAre(read.NoData(), read.NoData(), 1));
+}
+
 TEST_F(Hdf5Matrix, TheStoredNoDataValueAndNarrowerTypesAreHonoured) {
     element_.WriteIntMatrix("Map", IntMatrix2D(0, 0, 4, 1));
     Close(*filer_);
