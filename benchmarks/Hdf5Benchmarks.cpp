@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +73,8 @@ private:
 /// What any reader of a container must do to reach the values of its one surface, by direct calls. It opens the file,
 /// reads the whole table "/MetaData", follows the links Root, Measurement, Surface and Path in it to the surface's
 /// dataset, reads the dataset's attributes "Coordinates", "No Data" and the three converters, which give the values
-/// their place, their holes and their units, and then reads the values into fresh memory of the host's kind.
+/// their place, their holes and their units, and then reads the values into fresh memory of the host's kind. Last,
+/// it looks at every value, since a reader must not hand its host one that is no finite number.
 ///
 /// The module can do no less for a read, so this baseline leaves in the row only what the module adds: the checks of
 /// types, links, storage and heap references, the element tree, and its own layers. It reads the table with a
@@ -116,6 +120,9 @@ public:
         CellMemory memory;
         Check(memory.Allocate({0, 0, window.width, window.height}, 1, sizeof(double)));
         Checked(H5Dread(dataSet, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, memory.As<void>()));
+        const std::span values(memory.As<double>(), static_cast<std::size_t>(window.width) * window.height);
+        if (!std::ranges::all_of(values, [](double value) { return std::isfinite(value); }))
+            throw std::runtime_error("A surface value is no finite number");
         H5Dclose(dataSet);
         H5Fclose(file);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "dodivizod/storage/Core/UnitMatching.h"
@@ -37,20 +38,38 @@ void RequireRoomToScale(const IntMatrix2D& matrix, double scale) {
     }
 }
 
-/// Gives each value that the container marks as no data, or that the host counts as such, the matrix's no-data
-/// value. Fails with `ReadFailed` when a value with data is no finite number: the container holds the values in
-/// their own unit, so only damage gives one.
-void MarkNoData(std::string_view item, DoubleMatrix2D& matrix, double storedNoData) {
-    const double limit = storedNoData < matrix.NoData() ? storedNoData : matrix.NoData();
-    constexpr double lowest = -std::numeric_limits<double>::infinity();
+/// Gives each value that the container marks as no data (at `limit` or above), or that the host counts as such, the
+/// matrix's no-data value, and answers whether each value with data is a finite number.
+bool MarkNoData(std::span<double> values, double limit, double matrixNoData) {
     // Most containers mark no data as the matrix does, and hold no value to change; a pass that only reads the
     // values is the cheapest way to tell.
-    if (limit == matrix.NoData() && AreFinite(matrix.Values())) return;
-
+    if (limit == matrixNoData && AreFinite(values)) return true;
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
     bool finite = true;
-    for (double& value : matrix.Values()) {
-        if (!(value < limit)) value = matrix.NoData();
+    for (double& value : values) {
+        if (!(value < limit)) value = matrixNoData;
         finite &= value > lowest;
+    }
+    return finite;
+}
+
+/// Reads the part of a double matrix in batches of rows that stay in the processor's cache, so that marking each
+/// batch's points without data costs little. Fails with `ReadFailed` when a value with data is no finite number:
+/// the container holds the values in their own unit, so only damage gives one.
+void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet::Box& box, DoubleMatrix2D& matrix,
+                    double storedNoData) {
+    constexpr std::size_t batchBytes = std::size_t{1} << 20;
+    const hsize_t width = box.size[1];
+    const hsize_t rowsPerBatch = std::max<hsize_t>(1, batchBytes / sizeof(double) / std::max<hsize_t>(width, 1));
+    const double limit = std::min(storedNoData, matrix.NoData());
+    bool finite = true;
+    for (hsize_t row = 0; row < box.size[0]; row += rowsPerBatch) {
+        DataSet::Box batch = box;
+        batch.start[0] += row;
+        batch.size[0] = std::min(rowsPerBatch, box.size[0] - row);
+        const std::span<double> values = matrix.Values().subspan(row * width, batch.size[0] * width);
+        dataSet.Read(NumberType<double>(), batch, values.data());
+        finite = MarkNoData(values, limit, matrix.NoData()) && finite;
     }
     if (!finite) {
         matrix.SetAll(matrix.NoData());
@@ -115,8 +134,7 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
 }
 
 template <class T>
-void ReadMatrix([[maybe_unused]] std::string_view name, const DataSet& dataSet, DataMatrix2D<T>& matrix,
-                const Window2D* window) {
+void ReadMatrix(std::string_view name, const DataSet& dataSet, DataMatrix2D<T>& matrix, const Window2D* window) {
     const Hdf5AttributeHelper attributes = dataSet.Attributes();
     const Window2D coordinates = attributes.ReadWindow(names::coordinates);
     const double noData = attributes.ReadDouble(names::noData);
@@ -131,9 +149,10 @@ void ReadMatrix([[maybe_unused]] std::string_view name, const DataSet& dataSet, 
 
     const double scale = MatchUnitConverters(matrix, {*x, *y, *z});
     Check(matrix.Resize(part));
-    dataSet.Read(NumberType<T>(), {OffsetOf(part, stored), ShapeOf(part)}, matrix.Values().data());
+    const DataSet::Box box{OffsetOf(part, stored), ShapeOf(part)};
 
     if constexpr (std::is_integral_v<T>) {
+        dataSet.Read(NumberType<T>(), box, matrix.Values().data());
         if (noData < matrix.NoData()) {
             std::ranges::replace_if(
                 matrix.Values(), [noData](T value) { return value >= noData; }, matrix.NoData());
@@ -141,7 +160,7 @@ void ReadMatrix([[maybe_unused]] std::string_view name, const DataSet& dataSet, 
         if (scale == 1.0) return;
         RequireRoomToScale(matrix, scale);
     } else {
-        MarkNoData(name, matrix, noData);
+        ReadDoubleRows(name, dataSet, box, matrix, noData);
         if (scale == 1.0) return;
         RequireRoomToScale(name, matrix, scale, *z);
     }
