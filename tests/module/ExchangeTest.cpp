@@ -41,6 +41,17 @@ TEST_P(EveryFormat, HeightsKeepTheirMeaningInWhateverUnitTheyAreHeld) {
     }
 }
 
+TEST_P(EveryFormat, AHeightOfMinusInfinityIsRefused) {
+    // No format can hold it, and the reads give no value that is no finite number.
+    DoubleMatrix2D surface = PlainSurface();
+    surface[1][2] = -std::numeric_limits<double>::infinity();
+    const auto filer = Open(format, Scratch(), DataFiler::Create);
+    MeasurementElement& element = NewMeasurement(*filer);
+    element.WriteMeasurement(&surface, noIntensity, nullptr);
+    EXPECT_TRUE(Failed(element, StatusCode::WriteFailed));
+    filer->Close();
+}
+
 TEST_P(EveryFormat, LocaleTimeZoneAndPathChangeNothing) {
     const DoubleMatrix2D surface = PlainSurface();
     const auto write = [&](const Path& path) {

@@ -94,6 +94,18 @@ void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, dou
         requested);
 }
 
+/// Fails with `WriteFailed` unless every value with data stays a finite number in the stored unit: a read gives no
+/// data for +inf and refuses -inf, so a write that stored one could not be read back.
+void RequireFiniteOnceStored(const DoubleMatrix2D& matrix, double scale) {
+    double largest = 0.0;
+    for (const double value : matrix.Values()) {
+        if (matrix.IsDataValid(value)) largest = std::max(largest, std::abs(value));
+    }
+    if (!std::isfinite(largest * scale))
+        throw Failure(StatusCode::WriteFailed,
+                      "A value of " + FormatShortest(largest) + " has no finite value in the converter's base unit");
+}
+
 template <class T>
 void WriteScaledRows(DataSet& dataSet, const DataMatrix2D<T>& matrix, double scale) {
     const auto width = static_cast<std::size_t>(matrix.Width());
@@ -114,6 +126,8 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
     const double scale = ScaleToBaseUnit(RequireConverter(matrix.GetZUnitManager()));
     if constexpr (std::is_integral_v<T>) {
         if (scale != 1.0) RequireWholeValues(matrix, scale);
+    } else {
+        RequireFiniteOnceStored(matrix, scale);
     }
 
     const auto write = [&matrix, scale](DataSet& dataSet, std::int32_t groupNumber) {

@@ -117,8 +117,6 @@ TEST_F(Hdf5Matrix, AHeightThatOverflowsOnTheWayToTheRequestedUnitFailsTheRead) {
          "A value of Near is too large to be given in NanoMeters", Unit::Meters, 1e305},
         {"Far", row({1e20}, std::make_unique<HeightConverter>(Unit::Waves, 1e290)), Unit::Meters, 35,
          "A value of Far is no finite number under the file's own scale", Unit::Waves, 1e20},
-        {"Low", row({1, -INFINITY}, std::make_unique<HeightConverter>()), Unit::Meters, 35,
-         "A value of Low is no finite number under the file's own scale", Unit::Meters, NAN},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.item);
@@ -129,7 +127,6 @@ TEST_F(Hdf5Matrix, AHeightThatOverflowsOnTheWayToTheRequestedUnitFailsTheRead) {
         element_.ReadDoubleMatrix(test.item, read, nullptr);
         EXPECT_TRUE(Failed(element_, test.code, test.message));
         EXPECT_TRUE(std::ranges::all_of(read.Values(), [](double value) { return std::isfinite(value); }));
-        if (std::isnan(test.value)) continue;
 
         DoubleMatrix2D fitting;
         fitting.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(test.fits));
@@ -138,11 +135,26 @@ TEST_F(Hdf5Matrix, AHeightThatOverflowsOnTheWayToTheRequestedUnitFailsTheRead) {
         EXPECT_DOUBLE_EQ(fitting[0][fitting.Width() - 1], test.value);
     }
 
+    // The module writes no -inf, so only damage puts one in a container.
+    element_.WriteDoubleMatrix("Low", row({1, 0}, std::make_unique<HeightConverter>()));
+    Close(*filer_);
+    Edit([](StoredFile& file) {
+        const std::array values = {1.0, -std::numeric_limits<double>::infinity()};
+        const hid_t dataSet = file.Own(H5Dopen2(file.Id(), file.Item("Low").c_str(), H5P_DEFAULT));
+        EXPECT_GE(H5Dwrite(dataSet, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+    });
+    Reopen(*filer_, DataFiler::ReadWrite);
+    DoubleMatrix2D low;
+    MeasurementOf(*filer_).ReadDoubleMatrix("Low", low, nullptr);
+    EXPECT_TRUE(Failed(MeasurementOf(*filer_), 35, "A value of Low is no finite number under the file's own scale"));
+    EXPECT_TRUE(std::ranges::all_of(low.Values(), [](double value) { return std::isfinite(value); }));
+
     // What the host counts as no data is given as the matrix's own no-data value.
-    element_.WriteDoubleMatrix("Holes", row({INFINITY, NAN, 1}, std::make_unique<HeightConverter>()));
+    DataElement& element = MeasurementOf(*filer_);
+    element.WriteDoubleMatrix("Holes", row({INFINITY, NAN, 1}, std::make_unique<HeightConverter>()));
     DoubleMatrix2D read;
-    element_.ReadDoubleMatrix("Holes", read, nullptr);
-    EXPECT_TRUE(Succeeded(element_));
+    element.ReadDoubleMatrix("Holes", read, nullptr);
+    EXPECT_TRUE(Succeeded(element));
     EXPECT_THAT(std::vector(read[0], read[0] + 3), ElementsAre(read.NoData(), read.NoData(), 1));
 }
 
