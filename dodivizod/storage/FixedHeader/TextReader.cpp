@@ -71,6 +71,40 @@ std::string TextReader::ReadWord() {
     return std::string(ConsumeWord(pending_, longestLine));
 }
 
+namespace {
+
+/// Whether `next`, behind `previous`, begins an integer or a word.
+constexpr bool BeginsInteger(char previous, char next) {
+    const bool isDigit = static_cast<unsigned char>(previous - '0') < 10;
+    return (IsSpace(previous) && !IsSpace(next)) || (isDigit && (next == '-' || next == '+'));
+}
+
+}  // namespace
+
+std::uint64_t TextReader::SkipIntegers(std::uint64_t count, std::uint64_t end) {
+    std::uint64_t passed = 0;
+    // The reader stands behind white space or a number, so its next character, unless a blank, begins one.
+    char previous = ' ';
+    for (std::string_view text = Lookahead(); !text.empty() && Position() < end; text = Lookahead()) {
+        text = text.substr(0, std::min<std::uint64_t>(text.size(), end - Position()));
+        // Counted without a branch for each character first, so that the compiler can do many at once.
+        std::uint64_t begun = BeginsInteger(previous, text[0]) ? 1 : 0;
+        for (std::size_t at = 1; at < text.size(); ++at) begun += BeginsInteger(text[at - 1], text[at]) ? 1 : 0;
+        if (begun > count - passed) {
+            std::size_t at = 0;
+            for (char before = previous;; before = text[at++]) {
+                if (BeginsInteger(before, text[at]) && passed++ == count) break;
+            }
+            Advance(at);
+            return count;
+        }
+        passed += begun;
+        previous = text.back();
+        Advance(text.size());
+    }
+    return passed;
+}
+
 void TextReader::RefuseWord() {
     if (!SkipWhitespace()) throw Failure(StatusCode::ShortRead);
     throw Failure(StatusCode::ReadFailed, "The data has no valid number at offset " + std::to_string(Position()));

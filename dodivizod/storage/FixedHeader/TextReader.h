@@ -58,6 +58,11 @@ public:
     }
     /// The next word, or its first `longestLine` characters; empty at the end of the file.
     std::string ReadWord();
+    /// Passes over up to `count` integers that begin before offset `end`, without converting them. They are split as
+    /// `ReadNumber` of an integer splits them, a sign after a digit beginning the next one, so that the count of any
+    /// text that `ReadNumber` would take is its count of numbers; any other word counts as one. Answers how many it
+    /// passed over, and stands at the next word or at `end`.
+    std::uint64_t SkipIntegers(std::uint64_t count, std::uint64_t end);
 
     /// Takes the next word when it is a finite number that fits `T`; otherwise only the white space before it. Like
     /// `scanf`, it lets the sign of one integer end the one before.

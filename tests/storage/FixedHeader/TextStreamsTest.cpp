@@ -107,6 +107,37 @@ TEST_F(TextStreams, NumbersReadAsScanfReadsThem) {
     }
 }
 
+TEST_F(TextStreams, IntegersArePassedOverWhereTheirReadWouldEndThem) {
+    const std::string numbers = "12 -3 +4\r\n5-6+7 -0\t 89 \r\n";
+    // As a read splits them: from the offset of each to that of the next.
+    std::vector<std::uint64_t> starts;
+    {
+        TextReader reader = ReaderOf(numbers + "#");
+        for (reader.SkipWhitespace(); reader.Lookahead() != "#"; reader.SkipWhitespace()) {
+            starts.push_back(reader.Position());
+            reader.ReadNumber<std::int64_t>();
+        }
+    }
+    ASSERT_EQ(starts.size(), 8U);
+
+    // The two buffers meet between any two of its characters, a digit and a digit or a digit and a sign among them.
+    for (std::size_t length = boundary - numbers.size(); length <= boundary; ++length) {
+        SCOPED_TRACE(length);
+        const std::string text = std::string(length - 1, ' ') + "\n" + numbers + "#\r\nword 7";
+        const std::uint64_t end = length + numbers.size();
+        for (std::uint64_t count = 0; count < starts.size(); ++count) {
+            TextReader reader = ReaderOf(text);
+            EXPECT_EQ(reader.SkipIntegers(count, end), count);
+            EXPECT_EQ(reader.Position(), length + starts[count]);
+        }
+        TextReader reader = ReaderOf(text);
+        EXPECT_EQ(reader.SkipIntegers(starts.size() + 1, end), starts.size());
+        EXPECT_EQ(reader.Position(), end);
+        // Behind the end, any word counts.
+        EXPECT_EQ(ReaderOf(text).SkipIntegers(20, text.size()), starts.size() + 3);
+    }
+}
+
 TEST_F(TextStreams, NumbersAreWrittenAsPrintfWritesThemAndReadBack) {
     std::vector<double> reals = {0.0,    -0.0,  0.5,     2.5,    999999.5, 1e-5,
                                  -4e-16, 5e-16, 0x1p-16, 5e-324, -1.7e308, 1.7e308};
