@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -58,15 +60,30 @@ public:
     explicit TextValues(TextReader& reader) : reader_(reader) {}
 
     void SkipValues(std::uint64_t count) {
-        for (; count > 0; --count) reader_.ReadNumber<Stored>();
+        for (; count > 0; --count) Next();
     }
 
     template <class T, class Rule>
     void ReadValues(std::span<T> values, Rule rule) {
-        for (T& value : values) value = static_cast<T>(rule(reader_.ReadNumber<Stored>()));
+        for (T& value : values) value = static_cast<T>(rule(Next()));
     }
 
 private:
+    /// An unsigned value is read with its sign and then held to its type, so that "-0", a zero with a sign, reads as
+    /// the zero that it is, while any other negative number stays refused.
+    Stored Next() {
+        if constexpr (std::is_unsigned_v<Stored> && sizeof(Stored) < sizeof(std::int64_t)) {
+            const auto number = reader_.ReadNumber<std::int64_t>();
+            if (number < 0 || number > std::numeric_limits<Stored>::max()) {
+                throw Failure(StatusCode::ReadFailed,
+                              "The data has a number out of range before offset " + std::to_string(reader_.Position()));
+            }
+            return static_cast<Stored>(number);
+        } else {
+            return reader_.ReadNumber<Stored>();
+        }
+    }
+
     TextReader& reader_;
 };
 
