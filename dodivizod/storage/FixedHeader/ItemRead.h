@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,16 +69,16 @@ public:
     }
 
 private:
-    /// An unsigned value is read with its sign and then held to its type, so that "-0", a zero with a sign, reads as
-    /// the zero that it is, while any other negative number stays refused.
+    /// An unsigned value may be written with a sign. "-0" is the zero that it is, while any other negative number
+    /// stays refused; trying the type itself first keeps the way of every other number as short as it was.
     Stored Next() {
-        if constexpr (std::is_unsigned_v<Stored> && sizeof(Stored) < sizeof(std::int64_t)) {
-            const auto number = reader_.ReadNumber<std::int64_t>();
-            if (number < 0 || number > std::numeric_limits<Stored>::max()) {
+        if constexpr (std::is_unsigned_v<Stored>) {
+            if (const std::optional<Stored> number = reader_.TryReadNumber<Stored>()) return *number;
+            if (reader_.ReadNumber<std::int64_t>() != 0) {
                 throw Failure(StatusCode::ReadFailed,
                               "The data has a number out of range before offset " + std::to_string(reader_.Position()));
             }
-            return static_cast<Stored>(number);
+            return 0;
         } else {
             return reader_.ReadNumber<Stored>();
         }

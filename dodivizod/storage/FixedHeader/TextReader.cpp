@@ -73,10 +73,14 @@ std::string TextReader::ReadWord() {
 
 namespace {
 
-/// Whether `next`, behind `previous`, begins an integer or a word.
-constexpr bool BeginsInteger(char previous, char next) {
-    const bool isDigit = static_cast<unsigned char>(previous - '0') < 10;
-    return (IsSpace(previous) && !IsSpace(next)) || (isDigit && (next == '-' || next == '+'));
+/// Whether `next`, behind `previous`, begins an integer or a word. Without a branch, so that the compiler can test many
+/// characters at once.
+constexpr unsigned BeginsInteger(char previous, char next) {
+    const auto before = static_cast<unsigned char>(previous), at = static_cast<unsigned char>(next);
+    const bool blankBefore = (before == ' ') | (static_cast<unsigned char>(before - '\t') <= '\r' - '\t');
+    const bool blankAt = (at == ' ') | (static_cast<unsigned char>(at - '\t') <= '\r' - '\t');
+    const bool digitBefore = static_cast<unsigned char>(before - '0') <= 9;
+    return static_cast<unsigned>((blankBefore & !blankAt) | (digitBefore & ((at == '-') | (at == '+'))));
 }
 
 }  // namespace
@@ -87,13 +91,13 @@ std::uint64_t TextReader::SkipIntegers(std::uint64_t count, std::uint64_t end) {
     char previous = ' ';
     for (std::string_view text = Lookahead(); !text.empty() && Position() < end; text = Lookahead()) {
         text = text.substr(0, std::min<std::uint64_t>(text.size(), end - Position()));
-        // Counted without a branch for each character first, so that the compiler can do many at once.
-        std::uint64_t begun = BeginsInteger(previous, text[0]) ? 1 : 0;
-        for (std::size_t at = 1; at < text.size(); ++at) begun += BeginsInteger(text[at - 1], text[at]) ? 1 : 0;
+        // A buffer holds fewer characters than 32 bits count.
+        std::uint32_t begun = BeginsInteger(previous, text[0]);
+        for (std::size_t at = 1; at < text.size(); ++at) begun += BeginsInteger(text[at - 1], text[at]);
         if (begun > count - passed) {
             std::size_t at = 0;
             for (char before = previous;; before = text[at++]) {
-                if (BeginsInteger(before, text[at]) && passed++ == count) break;
+                if (BeginsInteger(before, text[at]) != 0 && passed++ == count) break;
             }
             Advance(at);
             return count;
