@@ -4,9 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -69,16 +67,9 @@ public:
     }
 
 private:
-    /// An unsigned value may be written with a sign. "-0" is the zero that it is, while any other negative number
-    /// stays refused; trying the type itself first keeps the way of every other number as short as it was.
     Stored Next() {
         if constexpr (std::is_unsigned_v<Stored>) {
-            if (const std::optional<Stored> number = reader_.TryReadNumber<Stored>()) return *number;
-            if (reader_.ReadNumber<std::int64_t>() != 0) {
-                throw Failure(StatusCode::ReadFailed,
-                              "The data has a number out of range before offset " + std::to_string(reader_.Position()));
-            }
-            return 0;
+            return reader_.ReadUnsigned<Stored>();
         } else {
             return reader_.ReadNumber<Stored>();
         }

@@ -109,6 +109,16 @@ std::uint64_t TextReader::SkipIntegers(std::uint64_t count, std::uint64_t end) {
     return passed;
 }
 
+unsigned TextReader::TakeSignedZero() {
+    std::int64_t number = 0;
+    const bool found = SkipWhitespace();
+    const std::uint64_t start = Position();
+    if (!found || (!TakePlainNumber(number) && !TakeAnyNumber(number))) RefuseWord();
+    if (number != 0)
+        throw Failure(StatusCode::ReadFailed, "The data has no valid number at offset " + std::to_string(start));
+    return 0;
+}
+
 void TextReader::RefuseWord() {
     if (!SkipWhitespace()) throw Failure(StatusCode::ShortRead);
     throw Failure(StatusCode::ReadFailed, "The data has no valid number at offset " + std::to_string(Position()));

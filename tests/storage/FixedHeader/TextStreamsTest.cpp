@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "dodivizod/storage/FixedHeader/OutputStream.h"
 #include "dodivizod/storage/FixedHeader/TextReader.h"
@@ -104,6 +106,28 @@ TEST_F(TextStreams, NumbersReadAsScanfReadsThem) {
             EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<float>(), std::nullopt) << word;
         }
         EXPECT_EQ(ReaderOf("1e39" + tail).TryReadNumber<float>(), std::nullopt);
+    }
+}
+
+TEST_F(TextStreams, AnUnsignedNumberMayBeAZeroWithASign) {
+    for (const auto& [text, first, second] : std::to_array<std::tuple<const char*, int, int>>({
+             {"-0 7", 0, 7},
+             {"-00\t65535", 0, 65535},
+             {"5-0", 5, 0},
+             {"+7 -0", 7, 0},
+         })) {
+        TextReader reader = ReaderOf(text);
+        EXPECT_EQ(reader.ReadUnsigned<std::uint16_t>(), first) << text;
+        EXPECT_EQ(reader.ReadUnsigned<std::uint16_t>(), second) << text;
+    }
+    for (const auto& [text, code] : std::to_array<std::pair<const char*, int>>({
+             {"-1 ", StatusCode::ReadFailed},
+             {"65536 ", StatusCode::ReadFailed},
+             {"-0.0 ", StatusCode::ReadFailed},
+             {"-", StatusCode::ReadFailed},
+             {" \r\n", StatusCode::ShortRead},
+         })) {
+        EXPECT_EQ(CodeOf([&] { ReaderOf(text).ReadUnsigned<std::uint16_t>(); }), code) << text;
     }
 }
 
