@@ -1,6 +1,7 @@
 #include "dodivizod/storage/FixedHeader/TextReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace Vosk::Dodivizod::Storage {
@@ -73,14 +74,35 @@ std::string TextReader::ReadWord() {
 
 namespace {
 
-/// Whether `next`, behind `previous`, begins an integer or a word. Without a branch, so that the compiler can test many
-/// characters at once.
+/// Whether `next`, behind `previous`, begins an integer or a word. Without a branch, so that many characters can be
+/// tested at once.
 constexpr unsigned BeginsInteger(char previous, char next) {
     const auto before = static_cast<unsigned char>(previous), at = static_cast<unsigned char>(next);
     const bool blankBefore = (before == ' ') | (static_cast<unsigned char>(before - '\t') <= '\r' - '\t');
     const bool blankAt = (at == ' ') | (static_cast<unsigned char>(at - '\t') <= '\r' - '\t');
     const bool digitBefore = static_cast<unsigned char>(before - '0') <= 9;
     return static_cast<unsigned>((blankBefore & !blankAt) | (digitBefore & ((at == '-') | (at == '+'))));
+}
+
+/// How many integers begin in `text`, which is not empty, with `previous` before it. The bytes are taken in lanes
+/// that the compiler adds side by side; a lane counts at most one in each of 255 rounds, so it cannot overflow.
+std::uint64_t CountBeginnings(char previous, std::string_view text) {
+    constexpr std::size_t lanes = 32, rounds = 255;
+    const char* const data = text.data();
+    std::uint64_t count = BeginsInteger(previous, data[0]);
+    std::size_t at = 1;
+    while (text.size() - at >= lanes) {
+        std::array<std::uint8_t, lanes> begun{};
+        const std::size_t steps = std::min(rounds, (text.size() - at) / lanes);
+        for (std::size_t step = 0; step < steps; ++step, at += lanes) {
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+                begun[lane] =
+                    static_cast<std::uint8_t>(begun[lane] + BeginsInteger(data[at + lane - 1], data[at + lane]));
+        }
+        for (const std::uint8_t lane : begun) count += lane;
+    }
+    for (; at < text.size(); ++at) count += BeginsInteger(data[at - 1], data[at]);
+    return count;
 }
 
 }  // namespace
@@ -91,9 +113,7 @@ std::uint64_t TextReader::SkipIntegers(std::uint64_t count, std::uint64_t end) {
     char previous = ' ';
     for (std::string_view text = Lookahead(); !text.empty() && Position() < end; text = Lookahead()) {
         text = text.substr(0, std::min<std::uint64_t>(text.size(), end - Position()));
-        // A buffer holds fewer characters than 32 bits count.
-        std::uint32_t begun = BeginsInteger(previous, text[0]);
-        for (std::size_t at = 1; at < text.size(); ++at) begun += BeginsInteger(text[at - 1], text[at]);
+        const std::uint64_t begun = CountBeginnings(previous, text);
         if (begun > count - passed) {
             std::size_t at = 0;
             for (char before = previous;; before = text[at++]) {
