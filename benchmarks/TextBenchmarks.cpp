@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "benchmarks/SurfaceRows.h"
 
@@ -74,6 +76,44 @@ void PrintAscii(std::FILE* file, const DoubleMatrix2D& surface) {
     }
 }
 
+template <class Read>
+void ReadMeasurement(const std::filesystem::path& path, Read read) {
+    const std::unique_ptr<DataFiler> filer = OpenFiler("Ascii", path, DataFiler::ReadOnly);
+    auto& element = dynamic_cast<MeasurementElement&>(*filer->GetElement(DataElementCategory::Measurement));
+    read(element);
+    Check(element.GetStatus());
+    CloseFiler(*filer);
+}
+
+/// The intensity is the first frame of the block, and its read only counts the values of the others.
+bool AddIntensityRow() {
+    return AddRow("Ascii: one of 32 frames of 512 x 512, against the whole read", AtMost(0.25), [](Trial& trial) {
+        const std::filesystem::path path = trial.Path("frames");
+        {
+            const FrameBuffer frames = MakeFrames(ElementRes::Resolution12, 512, 512, 32);
+            const std::unique_ptr<DataFiler> filer = OpenFiler("Ascii", path, DataFiler::Create);
+            auto& element =
+                dynamic_cast<MeasurementElement&>(*filer->CreateElement("Part", DataElementCategory::Measurement));
+            element.WriteMeasurement(static_cast<const DoubleMatrix2D*>(nullptr), &frames, nullptr);
+            Check(element.GetStatus());
+            CloseFiler(*filer);
+        }
+        const auto intensity = [&] {
+            ReadMeasurement(path, [](MeasurementElement& element) {
+                IntMatrix2D read;
+                element.ReadIntensity(read, nullptr);
+            });
+        };
+        const auto frames = [&] {
+            ReadMeasurement(path, [](MeasurementElement& element) {
+                FrameBuffer read;
+                element.ReadFrameBuffer(read, nullptr);
+            });
+        };
+        trial.Compare(intensity, frames);
+    });
+}
+
 bool AddRows(const char* format, decltype(SurfaceRows::bareRead) scan, decltype(SurfaceRows::bareWrite) print) {
     return SurfaceRows{format, format, side, scan, TimesAsFast(5), print, TimesAsFast(2.5)}.Add();
 }
@@ -83,6 +123,7 @@ const bool rows[] = {
     AddRows("SDF", ScanSdf, PrintSdf),
     AddRows("XYZ", ScanXyz, PrintXyz),
     AddRows("Ascii", ScanAscii, PrintAscii),
+    AddIntensityRow(),
 };
 
 }  // namespace

@@ -35,13 +35,28 @@ const HeaderTables& AsciiDataAttributes::Tables() {
     return tables;
 }
 
-std::optional<DataInfo> AsciiDataAttributes::GetDataInfo(std::string_view name) const {
-    const bool surface = name == names::surface;
-    const Block& block = surface ? phaseBlock : intensityBlock;
-    if (GetSize(block.size) == 0 || (!surface && GetSize("ac_n_buckets") == 0)) return std::nullopt;
+DataInfo AsciiDataAttributes::Shape(std::string_view name) const {
+    DataInfo info = Describe(name);
+    if (name == names::intensity && GetSize("ac_n_buckets") == 0) info.frameCount = 0;
+    return info;
+}
 
-    std::optional<DataInfo> info = DescribeText(name, DataInfo::Form::Text, GetSize(block.offset), GetSize(block.size));
-    if (info) info->frames.scanDirection = ScanDirection::TopDown;  // No line records it.
+std::optional<DataInfo> AsciiDataAttributes::GetDataInfo(std::string_view name) const {
+    const std::size_t index = name == names::surface ? 1 : 0;
+    const Block& block = blocks[index];
+    if (GetSize(block.size) == 0) return std::nullopt;
+
+    DataInfo info = Shape(name);
+    if (info.BytesAt(1) == 0) {
+        // A block of nothing but white space holds no value, and leaves the item absent.
+        if (!valuesBeyondHeader_[index]) return std::nullopt;
+        info.valuesBeyondHeader = true;
+        info.memoryDataSize = 0;
+    }
+    info.form = DataInfo::Form::Text;
+    info.dataPosition = GetSize(block.offset);
+    info.fileDataSize = GetSize(block.size);
+    info.frames.scanDirection = ScanDirection::TopDown;  // No line records it.
     return info;
 }
 
@@ -57,12 +72,22 @@ void AsciiDataAttributes::PutBlock(const Block& block, std::uint64_t start, std:
     Put(block.size, end - start);
 }
 
-void AsciiDataAttributes::FindBlocks(TextReader& reader, std::uint64_t /*fileSize*/) {
-    for (const Block& block : {intensityBlock, phaseBlock}) {
+void AsciiDataAttributes::FindBlocks(TextReader& reader, const File& file) {
+    for (const Block& block : blocks) {
         const std::uint64_t start = reader.Position();
         const std::optional<std::uint64_t> end = reader.FindMarkLine(Classic::closingMark);
         if (!end) throw Failure(StatusCode::ShortRead);
         PutBlock(block, start, *end);
+    }
+    // The read of an item that the header gives values counts what its block holds. For one that the header gives
+    // none there is no such read, so its block is looked at here; the look ends at the first word.
+    valuesBeyondHeader_ = {};
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const std::uint64_t start = GetSize(blocks[index].offset);
+        const std::uint64_t end = start + GetSize(blocks[index].size);
+        if (end == start || Shape(index == 0 ? names::intensity : names::surface).BytesAt(1) > 0) continue;
+        TextReader words(file, start);
+        valuesBeyondHeader_[index] = words.SkipWhitespace() && words.Position() < end;
     }
 }
 

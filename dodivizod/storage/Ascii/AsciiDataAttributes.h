@@ -19,6 +19,8 @@ struct Block {
 
 inline constexpr Block intensityBlock{"attr.spare[1309]", "attr.spare[1317]"};
 inline constexpr Block phaseBlock{"attr.spare[1305]", "attr.spare[1313]"};
+/// In the order of the file.
+inline constexpr std::array blocks{intensityBlock, phaseBlock};
 
 /// The header of an ASCII file. The intensity block follows it, then the phase block; each has its closing line, even
 /// when it is empty.
@@ -32,9 +34,15 @@ public:
 
 private:
     static const HeaderTables& Tables();
-    void FindBlocks(TextReader& reader, std::uint64_t fileSize) override;
+    /// The item as the header shapes it: an intensity needs a frame.
+    DataInfo Shape(std::string_view name) const;
+    void FindBlocks(TextReader& reader, const File& file) override;
     /// A header without the blocks' closing lines could not be read back.
     bool PrepareHeaderWithoutData() override { return false; }
+
+    /// For each of the `blocks`: whether it holds a word although the header gives its items no value. Found when the
+    /// header is read; a block that is written holds values only for a header that gives them.
+    std::array<bool, blocks.size()> valuesBeyondHeader_{};
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Ascii

@@ -44,11 +44,16 @@ private:
     int valuesInLine_ = 0;
 };
 
+template <class Target>
+std::uint64_t BlockEnd(const ItemRead<Target>& read) {
+    return read.info.dataPosition + read.info.fileDataSize;
+}
+
 /// The header gives the count of a block's values, so a value behind them is as much damage as a missing one: it
 /// would mean that the window or the frames are not what the header says.
 template <class Target>
 void RequireBlockEnd(TextReader& rest, const ItemRead<Target>& read) {
-    if (rest.SkipWhitespace() && rest.Position() < read.info.dataPosition + read.info.fileDataSize)
+    if (rest.SkipWhitespace() && rest.Position() < BlockEnd(read))
         throw Failure(StatusCode::ReadFailed, "There was more data than expected");
 }
 
@@ -62,9 +67,13 @@ void AsciiMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& rea
 void AsciiMeasurementElement::ReadDataWindow(const ItemRead<IntMatrix2D>& read) const {
     TextReader rest = read.FromText<std::uint16_t>(
         ScaleBelowLimit<std::uint16_t, std::int32_t>{noIntensity, read.scale, read.target.NoData()});
-    // The intensity is the first of the block's frames; the others are passed over.
+    // The intensity is the first of the block's frames. The others are only counted, so that a block which does not
+    // hold the frames that its header gives is still refused: their values reach no target of this read, and one
+    // that is no number is refused by the read of the frames, which converts them.
     const int frames = std::max(Header().Get<int>("ac_n_buckets"), 1);
-    TextValues<std::uint16_t>(rest).SkipValues((frames - 1) * read.info.dataWindow.CellCount());
+    const auto others = static_cast<std::uint64_t>(frames - 1) * read.info.dataWindow.CellCount();
+    if (rest.SkipIntegers(others, BlockEnd(read)) < others)
+        throw Failure(StatusCode::ReadFailed, "There was less data than expected");
     RequireBlockEnd(rest, read);
 }
 

@@ -36,7 +36,7 @@ std::uint64_t TextHeaderAttributes::ReadHeader(const File& file, std::uint64_t o
     TextReader reader(file, offset);
     ReadHeaderLines(reader, versions_, *this);
     const std::uint64_t size = reader.Position() - offset;
-    FindBlocks(reader, file.Size());
+    FindBlocks(reader, file);
     return size;
 }
 

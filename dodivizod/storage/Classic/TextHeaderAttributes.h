@@ -27,8 +27,8 @@ protected:
     std::optional<DataInfo> DescribeText(std::string_view name, DataInfo::Form form, std::uint64_t position,
                                          std::uint64_t size) const;
 
-    /// Enters where the values lie. `reader` stands behind the header.
-    virtual void FindBlocks(TextReader& reader, std::uint64_t fileSize) = 0;
+    /// Enters where the values lie. `reader` stands behind the header, in `file`.
+    virtual void FindBlocks(TextReader& reader, const File& file) = 0;
 
 private:
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) final;

@@ -35,6 +35,9 @@ struct DataInfo {
     std::uint64_t fileDataSize = 0;
     std::uint64_t memoryDataSize = 0;
     FrameBufferInfo frames{};
+    /// The header gives the item no value, yet its block holds some. The item is offered, and a read of it refuses the
+    /// block as damaged rather than passing over what it holds.
+    bool valuesBeyondHeader = false;
 
     /// The bytes of all values at `bytesPerValue` each. Fails with `InvalidContent`, and gives the claim, for a
     /// shape that is negative or overflows.

@@ -170,6 +170,7 @@ Element::StoredItem Element::RequireItem(const std::string& name, ElementDataTyp
     const char* const spelling = Spelling(name);
     const std::optional<DataInfo> info =
         spelling != nullptr && Attributes().IsHeaderInFile() ? Attributes().GetDataInfo(spelling) : std::nullopt;
+    if (info && info->valuesBeyondHeader) throw Failure(StatusCode::ReadFailed, "There was more data than expected");
     if (!info || info->BytesAt(1) == 0 || (window != nullptr && window->IsDisjoint(info->dataWindow)))
         throw Failure(StatusCode::NoLayout);
     return {spelling, *info, window != nullptr ? window->Intersection(info->dataWindow) : info->dataWindow};

@@ -67,12 +67,12 @@ public:
     explicit TextValues(TextReader& reader) : reader_(reader) {}
 
     void SkipValues(std::uint64_t count) {
-        for (; count > 0; --count) reader_.ReadNumber<Stored>();
+        for (; count > 0; --count) Next();
     }
 
     template <class T, class Rule>
     void ReadValues(std::span<T> values, Rule rule) {
-        for (T& value : values) value = static_cast<T>(rule(reader_.ReadNumber<Stored>()));
+        for (T& value : values) value = static_cast<T>(rule(Next()));
         if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && AreFinite(values);
     }
 
@@ -80,6 +80,14 @@ public:
     bool AllFinite() const { return finite_; }
 
 private:
+    Stored Next() {
+        if constexpr (std::is_unsigned_v<Stored>) {
+            return reader_.ReadUnsigned<Stored>();
+        } else {
+            return reader_.ReadNumber<Stored>();
+        }
+    }
+
     TextReader& reader_;
     bool finite_ = true;
 };

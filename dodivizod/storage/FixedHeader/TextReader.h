@@ -58,6 +58,11 @@ public:
     }
     /// The next word, or its first `longestLine` characters; empty at the end of the file.
     std::string ReadWord();
+    /// Passes over up to `count` integers that begin before offset `end`, without converting them, and answers how
+    /// many it passed over; it stands at the next one or at `end`. They are split where `ReadNumber` of an integer
+    /// splits them, at white space and at a sign behind a digit, so that text which `ReadNumber` would take gives its
+    /// count of numbers. A word that is no number counts as one or more.
+    std::uint64_t SkipIntegers(std::uint64_t count, std::uint64_t end);
 
     /// Takes the next word when it is a finite number that fits `T`; otherwise only the white space before it. Like
     /// `scanf`, it lets the sign of one integer end the one before.
@@ -71,6 +76,16 @@ public:
     T ReadNumber() {
         T number{};
         if (!TakePlainNumber(number) && !TakeAnyNumber(number)) RefuseWord();
+        return number;
+    }
+
+    /// Like `ReadNumber` of an unsigned `T`, but it also takes "-0", a zero with a sign, as the zero that it is. Any
+    /// other negative number stays refused.
+    template <class T>
+    T ReadUnsigned() {
+        static_assert(std::is_unsigned_v<T>);
+        T number{};
+        if (!TakePlainNumber(number) && !TakeAnyNumber(number)) return static_cast<T>(TakeSignedZero());
         return number;
     }
 
@@ -107,6 +122,8 @@ private:
     template <class Take>
     bool ConsumeLine(Take take);
     [[noreturn]] void RefuseWord();
+    /// Answers 0 for "-0", and fails as `ReadNumber` does for any other word.
+    [[gnu::noinline]] unsigned TakeSignedZero();
 
     const File& file_;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(capacity);

@@ -46,8 +46,8 @@ bool XyzDataAttributes::IsCompact() const { return Get<std::uint8_t>(compact) !=
 
 void XyzDataAttributes::PutPointListSize(std::uint64_t size) { Put(pointListSize, size); }
 
-void XyzDataAttributes::FindBlocks(TextReader& reader, std::uint64_t fileSize) {
-    PutPointListSize(fileSize - reader.Position());
+void XyzDataAttributes::FindBlocks(TextReader& reader, const File& file) {
+    PutPointListSize(file.Size() - reader.Position());
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Xyz

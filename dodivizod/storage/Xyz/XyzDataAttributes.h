@@ -25,7 +25,7 @@ public:
 
 private:
     static const HeaderTables& Tables();
-    void FindBlocks(TextReader& reader, std::uint64_t fileSize) override;
+    void FindBlocks(TextReader& reader, const File& file) override;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Xyz

@@ -119,11 +119,83 @@ TEST_F(Ascii, AClosingLineAlwaysStandsAlone) {
     EXPECT_EQ(Written(&noCells, &noPixels), "#\r\n#\r\n");
     const auto filer = Open("Ascii", Scratch());
     EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData() || MeasurementOf(*filer).HasIntensityData());
+}
 
-    // Nor do values count under a window without cells.
-    const Path path = CopyOfSample("ascii-1.txt");
-    ReplaceText(path, "\n5 3 7 6\r", "\n5 3 0 6\r");
-    EXPECT_FALSE(MeasurementOf(*Open("Ascii", path)).HasSurfaceData());
+TEST_F(Ascii, ABlockThatHoldsValuesWhichItsHeaderDoesNotGiveIsDamaged) {
+    const struct {
+        const char *from, *to;
+        int surface, intensity;
+    } cases[] = {
+        {"\n5 3 7 6 3 4095\r", "\n5 3 7 6 0 4095\r", 0, StatusCode::ReadFailed},
+        {"\n5 3 7 6 3 4095\r", "\n5 3 0 6 3 4095\r", 0, StatusCode::ReadFailed},
+        {"\n5 3 7 6\r", "\n0 0 0 0\r", StatusCode::ReadFailed, 0},
+        {"\n5 3 7 6\r", "\n5 3 7 0\r", StatusCode::ReadFailed, 0},
+    };
+    const auto expect = [](MeasurementElement& element, int code) {
+        return code == 0 ? Succeeded(element) : Failed(element, code, "There was more data than expected");
+    };
+    for (const auto& damage : cases) {
+        SCOPED_TRACE(damage.to);
+        const Path path = CopyOfSample("ascii-2-frames.txt");
+        ReplaceText(path, damage.from, damage.to);
+        const auto filer = Open("Ascii", path);
+        EXPECT_TRUE(Succeeded(*filer));
+        MeasurementElement& element = MeasurementOf(*filer);
+        EXPECT_TRUE(element.HasSurfaceData() && element.HasIntensityData() && element.HasFrameBufferData());
+        for (const Window2D* window : {static_cast<const Window2D*>(nullptr), &sampleWindow}) {
+            DoubleMatrix2D surface;
+            element.ReadSurface(surface, window);
+            EXPECT_TRUE(expect(element, damage.surface));
+            element.ReadDoubleMatrix("surface", surface, window);
+            EXPECT_TRUE(expect(element, damage.surface));
+            IntMatrix2D intensity;
+            element.ReadIntensity(intensity, window);
+            EXPECT_TRUE(expect(element, damage.intensity));
+            FrameBuffer frames;
+            element.ReadFrameBuffer("FrameBuffer", frames, ElementRes::Resolution16, window);
+            EXPECT_TRUE(expect(element, damage.intensity));
+        }
+    }
+
+    // A block that holds nothing, or nothing but white space, leaves its item absent.
+    const IntMatrix2D intensity = SampleIntensity();
+    Written(nullptr, &intensity);
+    const std::string noPhases = ReadBytes(Scratch());
+    for (const std::string blank : {"", " \r\n\t\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(blank));
+        // The sample's header gives no frame.
+        const Path path = CopyOfSample("ascii-1.txt");
+        ReplaceText(path, "#\r\n#\r\n", "#\r\n" + blank + "#\r\n");
+        auto filer = Open("Ascii", path);
+        EXPECT_TRUE(Succeeded(*filer));
+        EXPECT_TRUE(MeasurementOf(*filer).HasSurfaceData());
+        EXPECT_FALSE(MeasurementOf(*filer).HasIntensityData() || MeasurementOf(*filer).HasFrameBufferData());
+
+        WriteBytes(Scratch(), noPhases);
+        ReplaceText(Scratch(), "\r\n#\r\n#\r\n", "\r\n#\r\n" + blank + "#\r\n");
+        filer = Open("Ascii", Scratch());
+        EXPECT_TRUE(Succeeded(*filer));
+        EXPECT_TRUE(MeasurementOf(*filer).HasIntensityData());
+        EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData());
+    }
+}
+
+TEST_F(Ascii, AnIntensityOfMinusZeroIsZero) {
+    const Path path = CopyOfSample("ascii-2-frames.txt");
+    ReplaceText(path, "#\r\n0 16 32 ", "#\r\n-0 16 32 ");
+    const auto filer = Open("Ascii", path);
+    MeasurementElement& element = MeasurementOf(*filer);
+    // Read and passed over.
+    for (const Window2D& window : {sampleWindow, Window2D(4, 6, 3, 2)}) {
+        IntMatrix2D intensity;
+        element.ReadIntensity(intensity, &window);
+        EXPECT_TRUE(Succeeded(element));
+        EXPECT_TRUE(SameValues(intensity, SampleIntensity(12), &window));
+        FrameBuffer frames;
+        element.ReadFrameBuffer("FrameBuffer", frames, ElementRes::Resolution12, &window);
+        EXPECT_TRUE(Succeeded(element));
+        EXPECT_TRUE(SameFrames(frames, SampleFrames(12), &window));
+    }
 }
 
 TEST_F(Ascii, AnElementWithoutDataLeavesNothing) {
@@ -172,26 +244,38 @@ TEST_F(Ascii, TheBlocksPlacesAreAttributes) {
 }
 
 TEST_F(Ascii, ADamagedBlockFailsItsRead) {
+    constexpr int shortRead = StatusCode::ShortRead, readFailed = StatusCode::ReadFailed;
     const struct {
         const char *from, *to;
-        int atOpen, surface, frames;
+        int atOpen, surface, frames, intensity;
     } cases[] = {
-        {"4315 4278 \r\n#", "4315 4278 \r\n# ", StatusCode::ShortRead, StatusCode::NoSuchItem, StatusCode::NoSuchItem},
-        {"4315 4278", "4315", 0, StatusCode::ReadFailed, 0},
-        {"-537", "abc", 0, StatusCode::ReadFailed, 0},
-        {"-537", "-5.37", 0, StatusCode::ReadFailed, 0},
-        {"-537", "2147483648", 0, StatusCode::ReadFailed, 0},
-        {"2480 2496", "2480 65536", 0, 0, StatusCode::ReadFailed},
-        {"2480 2496", "2480", 0, 0, StatusCode::ReadFailed},
+        {"4315 4278 \r\n#", "4315 4278 \r\n# ", shortRead, StatusCode::NoSuchItem, StatusCode::NoSuchItem,
+         StatusCode::NoSuchItem},
+        {"4315 4278", "4315", 0, readFailed, 0, 0},
+        {"-537", "abc", 0, readFailed, 0, 0},
+        {"-537", "-5.37", 0, readFailed, 0, 0},
+        {"-537", "2147483648", 0, readFailed, 0, 0},
+        // The first frame is the intensity.
+        {"#\r\n0 16 ", "#\r\n-1 16 ", 0, 0, readFailed, readFailed},
+        {"#\r\n0 16 ", "#\r\n65536 16 ", 0, 0, readFailed, readFailed},
+        {"#\r\n0 16 ", "#\r\n0x1 16 ", 0, 0, readFailed, readFailed},
+        // The intensity's read only counts the other frames' values; it does not deliver them.
+        {"2480 2496", "2480 65536", 0, 0, readFailed, 0},
+        {"2480 2496", "2480 abc", 0, 0, readFailed, 0},
+        {"2480 2496", "2480", 0, 0, readFailed, readFailed},
+        {"2480 2496", "2480+2496", 0, 0, 0, 0},
+        {"2480 2496", "2480-0", 0, 0, 0, 0},
         // A block holds what the header says, and no more.
-        {"2480 2496", "2480 2496 7", 0, 0, StatusCode::ReadFailed},
-        {"4315 4278", "4315 4278 4241", 0, StatusCode::ReadFailed, 0},
-        {"\n5 3 7 6\r", "\n5 3 7 5\r", 0, StatusCode::ReadFailed, 0},
-        {"5 3 7 6 3 4095", "5 3 7 6 2 4095", 0, 0, StatusCode::ReadFailed},
-        {"2496 \r\n#\r\n", "2496 \t\r\n \r\n#\r\n", 0, 0, 0},
-        {"4278 \r\n", "4278 \r\n\f\r\n", 0, 0, 0},
-        {"5 3 7 6 3 4095\r\n5 3 7 6", "5 3 32767 32767 32767 4095\r\n5 3 32767 32767", 0, StatusCode::ShortRead,
-         StatusCode::ShortRead},
+        {"2480 2496", "2480 2496 7", 0, 0, readFailed, readFailed},
+        {"2480 2496", "2480 2496+7", 0, 0, readFailed, readFailed},
+        {"4315 4278", "4315 4278 4241", 0, readFailed, 0, 0},
+        {"\n5 3 7 6\r", "\n5 3 7 5\r", 0, readFailed, 0, 0},
+        {"5 3 7 6 3 4095", "5 3 7 6 2 4095", 0, 0, readFailed, readFailed},
+        {"5 3 7 6 3 4095", "5 3 7 6 4 4095", 0, 0, readFailed, readFailed},
+        {"2496 \r\n#\r\n", "2496 \t\r\n \r\n#\r\n", 0, 0, 0, 0},
+        {"4278 \r\n", "4278 \r\n\f\r\n", 0, 0, 0, 0},
+        {"5 3 7 6 3 4095\r\n5 3 7 6", "5 3 32767 32767 32767 4095\r\n5 3 32767 32767", 0, shortRead, shortRead,
+         shortRead},
     };
     for (const auto& damage : cases) {
         SCOPED_TRACE(damage.to);
@@ -207,10 +291,38 @@ TEST_F(Ascii, ADamagedBlockFailsItsRead) {
         FrameBuffer frames;
         element.ReadFrameBuffer(frames, nullptr);
         EXPECT_TRUE(Failed(element, damage.frames));
-        // The intensity is the first frame, and the others are passed over.
         IntMatrix2D intensity;
         element.ReadIntensity(intensity, nullptr);
-        EXPECT_TRUE(Failed(element, damage.frames));
+        EXPECT_TRUE(Failed(element, damage.intensity));
+    }
+}
+
+TEST_F(Ascii, TheOtherFramesAreCountedToTheBlocksEnd) {
+    // Several buffers of text.
+    const FrameBuffer written = SampleFrames(16, 3, {0, 0, 300, 100});
+    Written(nullptr, &written);
+    const std::string bytes = ReadBytes(Scratch());
+    const std::size_t end = bytes.rfind("\r\n#\r\n#\r\n");
+    const std::size_t lastValue = bytes.rfind(' ', end - 2) + 1;
+    const struct {
+        std::string text;
+        int code;
+    } cases[] = {
+        {bytes, 0},
+        {bytes.substr(0, end) + " 7" + bytes.substr(end), StatusCode::ReadFailed},
+        {bytes.substr(0, lastValue) + bytes.substr(end), StatusCode::ReadFailed},
+    };
+    for (const auto& [text, code] : cases) {
+        WriteBytes(Scratch(), text);
+        const auto filer = Open("Ascii", Scratch());
+        IntMatrix2D intensity;
+        MeasurementOf(*filer).ReadIntensity(intensity, nullptr);
+        EXPECT_TRUE(Failed(MeasurementOf(*filer), code));
+        const IntMatrix2D first = MakeIntMatrix(
+            written, [&](int row, int column) { return written.GetFrame<std::uint16_t>(0, written)[row][column]; });
+        if (code == 0) {
+            EXPECT_TRUE(SameValues(intensity, first));
+        }
     }
 }
 

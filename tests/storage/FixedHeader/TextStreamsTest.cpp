@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "dodivizod/storage/FixedHeader/OutputStream.h"
 #include "dodivizod/storage/FixedHeader/TextReader.h"
@@ -118,6 +120,59 @@ TEST_F(TextStreams, NumbersReadAsScanfReadsThem) {
             EXPECT_EQ(ReaderOf(word + tail).TryReadNumber<float>(), std::nullopt) << word;
         }
         EXPECT_EQ(ReaderOf("1e39" + tail).TryReadNumber<float>(), std::nullopt);
+    }
+}
+
+TEST_F(TextStreams, AnUnsignedNumberMayBeAZeroWithASign) {
+    for (const auto& [text, first, second] : std::to_array<std::tuple<const char*, int, int>>({
+             {"-0 7", 0, 7},
+             {"-00\t65535", 0, 65535},
+             {"5-0", 5, 0},
+             {"+7 -0", 7, 0},
+         })) {
+        TextReader reader = ReaderOf(text);
+        EXPECT_EQ(reader.ReadUnsigned<std::uint16_t>(), first) << text;
+        EXPECT_EQ(reader.ReadUnsigned<std::uint16_t>(), second) << text;
+    }
+    for (const auto& [text, code] : std::to_array<std::pair<const char*, int>>({
+             {"-1 ", StatusCode::ReadFailed},
+             {"65536 ", StatusCode::ReadFailed},
+             {"-0.0 ", StatusCode::ReadFailed},
+             {"-", StatusCode::ReadFailed},
+             {" \r\n", StatusCode::ShortRead},
+         })) {
+        EXPECT_EQ(CodeOf([&] { ReaderOf(text).ReadUnsigned<std::uint16_t>(); }), code) << text;
+    }
+}
+
+TEST_F(TextStreams, IntegersArePassedOverWhereTheirReadWouldEndThem) {
+    const std::string numbers = "12 -3 +4\r\n5-6+7 -0\t 89 \r\n";
+    // As a read splits them: from the offset of each to that of the next.
+    std::vector<std::uint64_t> starts;
+    {
+        TextReader reader = ReaderOf(numbers + "#");
+        for (reader.SkipWhitespace(); reader.Lookahead() != "#"; reader.SkipWhitespace()) {
+            starts.push_back(reader.Position());
+            reader.ReadNumber<std::int64_t>();
+        }
+    }
+    ASSERT_EQ(starts.size(), 8U);
+
+    // The two buffers meet between any two of its characters, a digit and a digit or a digit and a sign among them.
+    for (std::size_t length = boundary - numbers.size(); length <= boundary; ++length) {
+        SCOPED_TRACE(length);
+        const std::string text = std::string(length - 1, ' ') + "\n" + numbers + "#\r\nword 7";
+        const std::uint64_t end = length + numbers.size();
+        for (std::uint64_t count = 0; count < starts.size(); ++count) {
+            TextReader reader = ReaderOf(text);
+            EXPECT_EQ(reader.SkipIntegers(count, end), count);
+            EXPECT_EQ(reader.Position(), length + starts[count]);
+        }
+        TextReader reader = ReaderOf(text);
+        EXPECT_EQ(reader.SkipIntegers(starts.size() + 1, end), starts.size());
+        EXPECT_EQ(reader.Position(), end);
+        // Behind the end, any word counts.
+        EXPECT_EQ(ReaderOf(text).SkipIntegers(20, text.size()), starts.size() + 3);
     }
 }
 
