@@ -37,18 +37,19 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
 /// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
 double ValueIn(const UnitNumber& number, const Unit& unit);
 
-/// Whether each of `values` is a finite number. A product with zero stays zero for those alone. Sixteen sums of
-/// them let the compiler use vectors without waiting for one sum to finish before the next, so that this costs
-/// little inside a read's loop.
-inline bool AreFinite(std::span<const double> values) {
+/// Whether `project` of each of `values` is a finite number. A product with zero stays zero for those alone. Sixteen
+/// sums of them let the compiler use vectors without waiting for one sum to finish before the next, so that this
+/// costs little inside a read's loop.
+template <class Project = std::identity>
+bool AreFinite(std::span<const double> values, Project project = {}) {
     constexpr std::size_t lanes = 16;
     double sums[lanes] = {};
     std::size_t i = 0;
     for (; i + lanes <= values.size(); i += lanes) {
-        for (std::size_t lane = 0; lane < lanes; ++lane) sums[lane] += values[i + lane] * 0.0;
+        for (std::size_t lane = 0; lane < lanes; ++lane) sums[lane] += project(values[i + lane]) * 0.0;
     }
     double total = 0.0;
-    for (; i < values.size(); ++i) total += values[i] * 0.0;
+    for (; i < values.size(); ++i) total += project(values[i]) * 0.0;
     for (const double sum : sums) total += sum;
     return total == 0.0;
 }

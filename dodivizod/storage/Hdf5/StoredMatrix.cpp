@@ -95,22 +95,10 @@ void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, dou
 }
 
 /// Fails with `WriteFailed` unless every value with data stays a finite number in the stored unit: a read gives no
-/// data for +inf and refuses -inf, so a write that stored one could not be read back. A product with zero stays zero
-/// for finite numbers alone, and sixteen sums of them let the compiler use vectors.
+/// data for +inf and refuses -inf, so a write that stored one could not be read back.
 void RequireFiniteOnceStored(const DoubleMatrix2D& matrix, double scale) {
-    constexpr std::size_t lanes = 16;
-    const std::span<const double> values = matrix.Values();
     const double noData = matrix.NoData();
-    const auto product = [&](double value) { return (value < noData ? value * scale : 0.0) * 0.0; };
-    double sums[lanes] = {};
-    std::size_t i = 0;
-    for (; i + lanes <= values.size(); i += lanes) {
-        for (std::size_t lane = 0; lane < lanes; ++lane) sums[lane] += product(values[i + lane]);
-    }
-    double total = 0.0;
-    for (; i < values.size(); ++i) total += product(values[i]);
-    for (const double sum : sums) total += sum;
-    if (total != 0.0)
+    if (!AreFinite(matrix.Values(), [&](double value) { return value < noData ? value * scale : 0.0; }))
         throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
 }
 
