@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -133,13 +132,16 @@ Rules ReadRules(std::istream& in) {
     for (const auto& [folder, below] : rules.rows)
         for (const std::string& name : below)
             if (!known(name)) throw Failure("the row of " + folder + " names " + name + ", which has no row");
-    for (const std::string& folder : {rules.systemFolder})
-        if (!rules.rows.contains(folder)) throw Failure("the system folder " + folder + " has no row");
+    if (!rules.rows.contains(rules.systemFolder))
+        throw Failure("the system folder " + rules.systemFolder + " has no row");
     for (const Claim& claim : rules.claims)
         if (!rules.rows.contains(claim.folder)) throw Failure("the claiming folder " + claim.folder + " has no row");
     std::vector<std::string> folders;
     for (const auto& row : rules.rows) folders.push_back(row.first);
-    for (const std::string& folder : folders) rules.Reach(folder, folder);
+    for (const std::string& folder : folders) {
+        rules.reached[folder];
+        rules.Reach(folder, folder);
+    }
     return rules;
 }
 
@@ -317,21 +319,19 @@ Scan Run(const Job& job, const Locator& locator) {
     auto [status, text] = Preprocess(job);
     std::string other;
     std::vector<fs::path> stack{job.file};
+    auto inModule = [&](const fs::path& file) { return locator.Locate(file).kind == Place::Kind::Module; };
+    if (inModule(job.file)) scan.files.insert(job.file);
     for (auto& [depth, found] : ReadTree(text, job.directory, other)) {
         if (depth > stack.size()) {
             scan.failure = "cannot read the tree of includes of " + job.file.string();
             break;
         }
         stack.resize(depth);
-        const fs::path& includer = stack.back();
         fs::path real = Real(found);
-        if (locator.Locate(includer).kind == Place::Kind::Module) {
-            scan.files.insert(includer);
-            scan.includes.push_back({includer, found, real});
-        }
+        if (inModule(stack.back())) scan.includes.push_back({stack.back(), found, real});
+        if (inModule(real)) scan.files.insert(real);
         stack.push_back(std::move(real));
     }
-    if (stack.size() == 1 && locator.Locate(job.file).kind == Place::Kind::Module) scan.files.insert(job.file);
     if (status != 0) scan.failure = "the preprocessor fails on " + job.file.string() + ":\n" + other;
     return scan;
 }
