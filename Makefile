@@ -53,7 +53,7 @@ fuzz:
 	scripts/fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 lint:
-	@scripts/need-packages $(BUILD_PACKAGES) clang-format clang-tidy
+	@scripts/need-packages $(BUILD_PACKAGES) clang-format clang-tidy clang libclang-dev
 	cmake --preset release --log-level=WARNING
 	scripts/lint build/release
 

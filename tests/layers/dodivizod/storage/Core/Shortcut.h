@@ -1,0 +1,1 @@
+../Hdf5/Container.h

@@ -1,0 +1,3 @@
+#include "dodivizod/storage/Hdf5/Checked/Handle.h"
+
+#include <H5Fpublic.h>
