@@ -332,7 +332,9 @@ TEST_F(ClassicHeader, ABagCopiesEveryFieldThatIsNotProtected) {
     from.SetAttribute("swinfo.date", "no date");
     PropertyBag bag;
     from.GetAttribute("", bag, false, false);
-    EXPECT_EQ(bag.GetCount(), 275 + 107);
+    // All but the date that the text does not give.
+    EXPECT_EQ(bag.GetCount(), 275 + 106);
+    EXPECT_FALSE(bag.HasProperty("Software Info Date"));
 
     bag.SetValue("Comment", "edited"s);
     attributes.SetAttribute("", bag);
