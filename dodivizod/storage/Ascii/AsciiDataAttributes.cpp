@@ -76,7 +76,7 @@ void AsciiDataAttributes::FindBlocks(TextReader& reader, const File& file) {
     for (const Block& block : blocks) {
         const std::uint64_t start = reader.Position();
         const std::optional<std::uint64_t> end = reader.FindMarkLine(Classic::closingMark);
-        if (!end) throw Failure(StatusCode::ShortRead);
+        if (!end) throw Failure(StatusCode::ShortRead, "The file ends before the line that closes a block");
         PutBlock(block, start, *end);
     }
     // The read of an item that the header gives values counts what its block holds. For one that the header gives

@@ -16,6 +16,7 @@ constexpr std::array weekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 constexpr std::array months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::size_t nameLength = 3;
 
+/// Nothing unless the text gives a month by its name, a day, a time and a year.
 std::optional<LocalTime> ParseDate(std::string_view text) {
     const auto number = [&](int& target, std::string_view after = {}) {
         const std::optional<int> value = ConsumeNumber<int>(text);
@@ -29,7 +30,8 @@ std::optional<LocalTime> ParseDate(std::string_view text) {
     const std::string_view monthName = ConsumeWord(text, nameLength);
     const auto* const month =
         std::ranges::find_if(months, [&](const char* name) { return EqualsIgnoringCase(name, monthName); });
-    if (month != months.end()) date.month = static_cast<int>(month - months.begin()) + 1;
+    if (month == months.end()) return std::nullopt;
+    date.month = static_cast<int>(month - months.begin()) + 1;
     if (!number(date.day) || !number(date.hour, ":") || !number(date.minute, ":") || !number(date.second))
         return std::nullopt;
     if (number(date.year)) return date;
@@ -40,13 +42,14 @@ std::optional<LocalTime> ParseDate(std::string_view text) {
 
 AttributeValue GetDate(const FixedHeaderDataAttributes& header, std::string_view field) {
     const std::optional<LocalTime> date = ParseDate(header.Get<std::string>(field));
-    const std::optional<std::int64_t> time = date ? FromLocalTime(*date) : std::nullopt;
-    return time ? MakeTimeStamp(*time) : AttributeValue();
+    const std::optional<TimeStampRecord> stamp = date ? StampOfLocalDate(*date) : std::nullopt;
+    return stamp ? AttributeValue(*stamp) : AttributeValue();
 }
 
 void SetDate(FixedHeaderDataAttributes& header, std::string_view field, const AttributeValue& value) {
-    const std::optional<LocalTime> date = ToLocalTime(std::get<TimeStampRecord>(value).time);
-    if (!date || date->year < 0 || date->year > 9999) return;
+    const auto& stamp = std::get<TimeStampRecord>(value);
+    const std::optional<LocalTime> date = StorableLocalDate(stamp);
+    if (!date) throw DoesNotFit(field, "The time " + std::to_string(stamp.time));
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%s %s %2d %02d:%02d:%02d %d",
                   weekdays[static_cast<std::size_t>(DayOfWeek(date->year, date->month, date->day))],

@@ -130,7 +130,8 @@ void ParseLine(std::string_view text, const Line& line, Header& header) {
 const TextFormat* FindTextFormat(TextReader& reader, std::span<const TextFormat> versions) {
     const std::string_view text = reader.Lookahead();
     const std::size_t size = text.find_first_of(lineEnd);
-    if (size == std::string_view::npos && text.size() <= TextReader::longestLine) throw Failure(StatusCode::ShortRead);
+    if (size == std::string_view::npos && text.size() <= TextReader::longestLine)
+        throw Failure(StatusCode::ShortRead, "The file ends inside its first line");
     for (const TextFormat& version : versions) {
         if (EqualsIgnoringCase(text.substr(0, size), version.formatLine)) return &version;
     }

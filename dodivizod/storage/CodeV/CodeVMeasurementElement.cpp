@@ -1,7 +1,6 @@
 #include "dodivizod/storage/CodeV/CodeVMeasurementElement.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 namespace Vosk::Dodivizod::Storage::CodeV {
@@ -11,13 +10,15 @@ constexpr int countWidth = 8;
 constexpr int countsPerLine = 10;
 
 /// Follows the widths of the counts in a text: the characters from the end of the count or the line before to the
-/// end of the count itself. A writer of fixed columns gives every count one width.
+/// end of the count itself. A writer that pads counts into columns gives every count one width, and some of them
+/// more blanks before them than a count needs to stand apart: one after a count, none at the start of a line.
 class CountWidths {
 public:
     /// False once two counts before the last have different widths.
     bool Take(std::string_view text) {
         for (const char c : text) {
             if (!IsSpace(c)) {
+                if (!inCount_) padded_ = padded_ || width_ > (atLineStart_ ? 0U : 1U);
                 inCount_ = true;
                 ++width_;
                 continue;
@@ -26,28 +27,38 @@ public:
                 if (common_ != 0 && common_ != width_) return false;
                 common_ = width_;
                 inCount_ = false;
+                atLineStart_ = false;
                 width_ = 0;
             }
-            width_ = IsLineEnd(c) ? 0 : width_ + 1;
+            if (IsLineEnd(c)) {
+                atLineStart_ = true;
+                width_ = 0;
+            } else {
+                ++width_;
+            }
         }
         return true;
     }
 
-    /// Whether the text ends inside a count that is narrower than all those before it; nothing before a second count.
-    std::optional<bool> EndsNarrower() const {
-        if (common_ == 0) return std::nullopt;
-        return inCount_ && width_ < common_;
-    }
+    /// Whether a count before the last one had a width of its own to be held against it.
+    bool HasCommonWidth() const { return common_ != 0; }
+    /// Whether the text ends inside a count that is narrower than those before it.
+    bool EndsNarrower() const { return inCount_ && width_ < common_; }
+    /// Whether the text ends inside a count that is narrower than the columns into which the others are padded.
+    bool ShowsCut() const { return padded_ && HasCommonWidth() && EndsNarrower(); }
 
 private:
     std::size_t common_ = 0;
     std::size_t width_ = 0;
     bool inCount_ = false;
+    bool atLineStart_ = true;
+    bool padded_ = false;
 };
 
 /// Nothing marks the end of the grid, and its last line end may be left out, so a file that is cut inside its last
-/// count still ends with a count, and reads whole. It shows the cut only where every other count has one width and
-/// the last one is narrower. Counts apart in any other way, or a lone count, have no width to be held against.
+/// count still ends with a count, and reads whole. It shows the cut only where the counts are padded into columns of
+/// one width and the last one is narrower. Counts that are not padded, counts of several widths, or a lone count
+/// have no column to be held against: "10 20 30 5" is a whole grid.
 ///
 /// The end of the file mostly settles it: a last count as wide as those just before it was not cut, and neither was
 /// one among counts of several widths. Only a narrower one asks for the widths of all the others.
@@ -65,8 +76,9 @@ bool EndsInsideLastCount(const File& file, const DataInfo& info) {
         tail.remove_prefix(lineEnd == std::string_view::npos ? tail.size() : lineEnd);
     }
     CountWidths near;
-    const std::optional<bool> narrower = near.Take(tail) ? near.EndsNarrower() : std::optional(false);
-    if (narrower == false || tailStart == info.dataPosition) return narrower.value_or(false);
+    if (!near.Take(tail)) return false;
+    if (tailStart == info.dataPosition) return near.ShowsCut();
+    if (near.HasCommonWidth() && !near.EndsNarrower()) return false;
 
     CountWidths all;
     TextReader reader(file, info.dataPosition);
@@ -74,7 +86,7 @@ bool EndsInsideLastCount(const File& file, const DataInfo& info) {
         if (!all.Take(text)) return false;
         reader.Advance(text.size());
     }
-    return all.EndsNarrower().value_or(false);
+    return all.ShowsCut();
 }
 
 bool GivesNoDataToAValidPoint(const ScaleAndRound<std::int64_t>& rule, const DoubleMatrix2D& surface) {
@@ -92,7 +104,9 @@ void CodeVMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& rea
     TextReader rest = read.FromText<std::int64_t>(
         ScaleUnlessNoData<std::int64_t>{Header().Get<std::int64_t>("noData"), factor, read.target.NoData()});
     if (rest.SkipWhitespace()) throw Failure(StatusCode::ReadFailed, "There was more data than expected");
-    if (EndsInsideLastCount(read.file, read.info)) throw Failure(StatusCode::ShortRead);
+    if (EndsInsideLastCount(read.file, read.info))
+        throw Failure(StatusCode::ShortRead,
+                      "The file ends inside its last count, which is narrower than the columns of the others");
 }
 
 void CodeVMeasurementElement::UpdateHeader(const MeasurementData& data) {

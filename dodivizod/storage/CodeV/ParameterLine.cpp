@@ -28,7 +28,10 @@ bool ConsumeArgument(std::string_view& line, T& target) {
 /// Acts on any token but a type's, and takes its arguments off `line`.
 void ApplyToken(const std::string& token, std::string_view& line, ParameterLine& parameters) {
     const auto is = [&](std::string_view name) { return EqualsIgnoringCase(token, name); };
-    if (token.size() > longestToken || is("P_EOF")) throw Failure(StatusCode::ShortRead);
+    if (token.size() > longestToken)
+        throw Failure(StatusCode::ShortRead,
+                      "A token of the parameter line is longer than " + std::to_string(longestToken) + " characters");
+    if (is("P_EOF")) throw Failure(StatusCode::ShortRead, "The parameter line ends the file with " + token);
     if (is("ZFR") || is("ZRN")) Refuse("File contains zernike polynominals, not grid data");
 
     if (is("GRD")) {

@@ -16,7 +16,7 @@ AttributeValue InFieldType(const HeaderImage& image, std::string_view name, cons
         throw DoesNotFit(name, FormatShortest(*ValueAs<double>(value)));
     }
     if (!seconds) return ConvertValue(value, field.type);
-    auto stamp = std::get<TimeStampRecord>(image.Read(field));
+    auto stamp = ValueAs<TimeStampRecord>(image.Read(field)).value_or(TimeStampRecord{});
     stamp.time = *ValueAs<std::int64_t>(value);
     return stamp;
 }
@@ -55,6 +55,10 @@ void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue
 void FixedHeaderDataAttributes::Put(std::string_view field, const AttributeValue& value) {
     if (const HeaderFieldInfo* const info = FindStoredField(field))
         image_.Write(*info, InFieldType(image_, field, *info, value));
+}
+
+void FixedHeaderDataAttributes::Clear(std::string_view field) {
+    if (const HeaderFieldInfo* const info = FindStoredField(field)) image_.Clear(*info);
 }
 
 void FixedHeaderDataAttributes::RequireFits(std::string_view field, std::int64_t value) const {

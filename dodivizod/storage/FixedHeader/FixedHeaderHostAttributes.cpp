@@ -2,7 +2,6 @@
 
 #include "dodivizod/storage/Core/Strings.h"
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
-#include "dodivizod/storage/FixedHeader/TimeStamp.h"
 
 namespace Vosk::Dodivizod::Storage {
 namespace {
@@ -112,9 +111,9 @@ void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, b
         for (const auto& [name, entry] : *table) {
             if (!overwrite && bag.HasProperty(name)) continue;
             AttributeValue value = ConvertValue(Show(name, entry.type), entry.type);
-            if (IsAbsent(value) && entry.IsCustom() && entry.type != AttributeType::NumberWithUnit) {
-                value = entry.type == AttributeType::TimeStamp ? CurrentTimeStamp() : MakeValue(entry.type);
-            }
+            // A date that the header does not give stays out of the bag rather than be made up.
+            const bool keepsOut = entry.type == AttributeType::NumberWithUnit || entry.type == AttributeType::TimeStamp;
+            if (IsAbsent(value) && entry.IsCustom() && !keepsOut) value = MakeValue(entry.type);
             if (std::optional<PropertyValue> property = ToPropertyValue(value))
                 bag.SetValue(name, std::move(*property));
         }
@@ -160,7 +159,7 @@ bool Attributes::TakesFromBag(const std::string& name, const HeaderFieldInfo& en
 
 bool Attributes::AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const {
     const AttributeValue shown = ConvertValue(Show(name, entry.type), entry.type);
-    // The export puts the present time in place of a date that it cannot read; the field is the better witness.
+    // A bag may hold a date beside the text of another header that gives none; the text is the better witness.
     if (IsAbsent(shown) && entry.type == AttributeType::TimeStamp) return bag.HasProperty(entry.aliasName);
     return Equal(IsAbsent(shown) ? MakeValue(entry.type) : shown, Narrowed(ToAttributeValue(*bag.Find(name))));
 }

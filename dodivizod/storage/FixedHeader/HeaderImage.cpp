@@ -31,6 +31,7 @@ std::string_view Cut(std::string_view text, std::size_t size) {
 }  // namespace
 
 AttributeValue HeaderImage::Read(const HeaderFieldInfo& field) const {
+    if (cleared_.contains(field.offset)) return {};
     if (field.type == AttributeType::String) return ReadText(field);
     AttributeValue value = MakeValue(field.type);
     const auto load = [&]<class T>(T& held) {
@@ -43,6 +44,7 @@ AttributeValue HeaderImage::Read(const HeaderFieldInfo& field) const {
 }
 
 void HeaderImage::Write(const HeaderFieldInfo& field, const AttributeValue& value) {
+    cleared_.erase(field.offset);
     const auto store = [&]<class T>(const T& held) {
         if constexpr (std::is_same_v<T, std::string>) {
             WriteText(field, held);
@@ -51,6 +53,11 @@ void HeaderImage::Write(const HeaderFieldInfo& field, const AttributeValue& valu
         }
     };
     std::visit(store, value);
+}
+
+void HeaderImage::Clear(const HeaderFieldInfo& field) {
+    Write(field, MakeValue(field.type));
+    cleared_.insert(field.offset);
 }
 
 std::span<std::byte> HeaderImage::Place(const HeaderFieldInfo& field, std::size_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,11 +25,14 @@ public:
     /// Keeps the bytes that remain; added ones are zero.
     void Resize(std::size_t size) { bytes_.resize(size); }
 
-    /// The value of a stored field, in the field's type. A field beyond the image's end is zero, and takes no other
-    /// value.
+    /// The value of a stored field, in the field's type, or absence after `Clear`. A field beyond the image's end is
+    /// zero, and takes no other value.
     AttributeValue Read(const HeaderFieldInfo& field) const;
     /// Stores a value of the field's type. A text is cut to its array, between two characters.
     void Write(const HeaderFieldInfo& field, const AttributeValue& value);
+    /// Leaves a field without a value until the next `Write`: for what a file gives, but not in a form that means
+    /// anything, such as a date without a month.
+    void Clear(const HeaderFieldInfo& field);
 
     bool operator==(const HeaderImage&) const = default;
 
@@ -40,6 +44,8 @@ private:
 
     std::vector<std::byte> bytes_;
     std::map<std::size_t, std::string> stringObjects_;
+    /// The offsets of the fields that are cleared.
+    std::set<std::size_t> cleared_;
 };
 
 }  // namespace Vosk::Dodivizod::Storage

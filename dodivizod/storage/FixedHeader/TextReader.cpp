@@ -43,7 +43,7 @@ std::optional<std::string> TextReader::ReadLine(std::size_t limit) {
 
 std::string TextReader::RequireLine(std::size_t limit) {
     std::optional<std::string> line = ReadLine(limit);
-    if (!line) throw Failure(StatusCode::ShortRead);
+    if (!line) throw Failure(StatusCode::ShortRead, "The file ends inside its header");
     return std::move(*line);
 }
 
@@ -140,7 +140,8 @@ unsigned TextReader::TakeSignedZero() {
 }
 
 void TextReader::RefuseWord() {
-    if (!SkipWhitespace()) throw Failure(StatusCode::ShortRead);
+    if (!SkipWhitespace())
+        throw Failure(StatusCode::ShortRead, "The file ends before the last value that it should hold");
     throw Failure(StatusCode::ReadFailed, "The data has no valid number at offset " + std::to_string(Position()));
 }
 

@@ -3,14 +3,39 @@
 #include <chrono>
 #include <utility>
 
-#include "dodivizod/storage/Platform/LocalTime.h"
-
 namespace Vosk::Dodivizod::Storage {
+namespace {
+
+constexpr int lastYear = 9999;
+
+bool IsStorableYear(int year) { return year >= 0 && year <= lastYear; }
+
+bool IsInCalendar(const LocalTime& date) {
+    const auto inRange = [](int value, int first, int last) { return value >= first && value <= last; };
+    if (!IsStorableYear(date.year) || !inRange(date.month, 1, 12) || !inRange(date.day, 1, 31)) return false;
+    const std::chrono::year_month_day day(std::chrono::year(date.year),
+                                          std::chrono::month(static_cast<unsigned>(date.month)),
+                                          std::chrono::day(static_cast<unsigned>(date.day)));
+    return day.ok() && inRange(date.hour, 0, 23) && inRange(date.minute, 0, 59) && inRange(date.second, 0, 59);
+}
+
+}  // namespace
 
 TimeStampRecord MakeTimeStamp(std::int64_t time) {
     const std::optional<LocalTime> local = ToLocalTime(time);
     const bool daylight = local && IsDaylightSavingTime(local->year, local->month, local->day);
     return {time, 0, MinutesWestOfUtc(), daylight ? std::int16_t{1} : std::int16_t{0}};
+}
+
+std::optional<TimeStampRecord> StampOfLocalDate(const LocalTime& date) {
+    if (!IsInCalendar(date)) return std::nullopt;
+    const std::optional<std::int64_t> time = FromLocalTime(date);
+    return time ? std::optional(MakeTimeStamp(*time)) : std::nullopt;
+}
+
+std::optional<LocalTime> StorableLocalDate(const TimeStampRecord& stamp) {
+    std::optional<LocalTime> date = ToLocalTime(stamp.time);
+    return date && IsStorableYear(date->year) ? date : std::nullopt;
 }
 
 TimeStampRecord CurrentTimeStamp() {

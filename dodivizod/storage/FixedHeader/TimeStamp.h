@@ -1,14 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "dodivizod/storage/Core/Host.h"
+#include "dodivizod/storage/Platform/LocalTime.h"
 
 namespace Vosk::Dodivizod::Storage {
 
 /// The record of `time`, in seconds since 1970, for the local zone. Its daylight-saving flag follows
 /// `IsDaylightSavingTime` on the local date, and is clear for a time that has no local date.
 TimeStampRecord MakeTimeStamp(std::int64_t time);
+
+/// The record of a date and time that a file gives on the local wall clock. Nothing for one that is not in the
+/// calendar, such as a month 13, 31 April or an hour 24, which would otherwise carry over into a date that the file
+/// never gave, and nothing for a year that the writers of dates cannot store. So every stamp that a read gives can
+/// be written again.
+std::optional<TimeStampRecord> StampOfLocalDate(const LocalTime& date);
+
+/// The local date of `stamp` for a writer of dates: nothing for a time that has none, or whose year is not one of
+/// the four digits that every format's dates can hold.
+std::optional<LocalTime> StorableLocalDate(const TimeStampRecord& stamp);
 
 /// The record of this moment, with its milliseconds and the local zone's own daylight-saving flag.
 TimeStampRecord CurrentTimeStamp();

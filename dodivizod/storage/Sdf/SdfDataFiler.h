@@ -11,7 +11,7 @@ class SdfDataFiler final : public SingleMeasurementFiler<SdfMeasurementElement> 
 private:
     bool Recognises(TextReader& start) const override {
         const bool isText = EqualsIgnoringCase(start.Lookahead().substr(0, 1), "a");
-        if (!start.SkipLine()) throw Failure(StatusCode::ShortRead);
+        if (!start.SkipLine()) throw Failure(StatusCode::ShortRead, "The file ends inside its first line");
         return isText;
     }
 };

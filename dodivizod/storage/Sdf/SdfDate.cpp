@@ -12,37 +12,43 @@ namespace {
 struct DatePart {
     int LocalTime::*member;
     std::size_t digits;
+    /// Whether a date without it is none.
+    bool needed;
 };
 
-constexpr std::size_t dateLength = 12;
-constexpr auto parts = std::to_array<DatePart>({{&LocalTime::month, 2},
-                                                {&LocalTime::day, 2},
-                                                {&LocalTime::year, 4},
-                                                {&LocalTime::hour, 2},
-                                                {&LocalTime::minute, 2}});
+constexpr auto parts = std::to_array<DatePart>({{&LocalTime::month, 2, true},
+                                                {&LocalTime::day, 2, true},
+                                                {&LocalTime::year, 4, true},
+                                                {&LocalTime::hour, 2, false},
+                                                {&LocalTime::minute, 2, false}});
+
+/// The number that the digits in `place` make; nothing when it has none.
+std::optional<int> DigitsIn(std::string_view place) {
+    std::optional<int> value;
+    for (const char c : place) {
+        if (c >= '0' && c <= '9') value = value.value_or(0) * 10 + (c - '0');
+    }
+    return value;
+}
 
 }  // namespace
 
 std::optional<TimeStampRecord> ParseSdfDate(std::string_view text) {
-    if (text.empty() || text.size() > dateLength) return std::nullopt;
     LocalTime date;
-    for (const auto& [member, digits] : parts) {
-        int value = 0;
-        for (const char c : text.substr(0, digits)) {
-            if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-        }
-        date.*member = value;
+    for (const auto& [member, digits, needed] : parts) {
+        const std::optional<int> value = DigitsIn(text.substr(0, digits));
+        if (!value && needed) return std::nullopt;
+        date.*member = value.value_or(0);
         text.remove_prefix(std::min(digits, text.size()));
     }
-    const std::optional<std::int64_t> time = FromLocalTime(date);
-    return time ? std::optional(MakeTimeStamp(*time)) : std::nullopt;
+    return StampOfLocalDate(date);
 }
 
 std::optional<std::string> FormatSdfDate(const TimeStampRecord& stamp) {
-    const std::optional<LocalTime> date = ToLocalTime(stamp.time);
-    if (!date || date->year < 0 || date->year > 9999) return std::nullopt;
+    const std::optional<LocalTime> date = StorableLocalDate(stamp);
+    if (!date) return std::nullopt;
     std::string text;
-    for (const auto& [member, digits] : parts) {
+    for (const auto& [member, digits, needed] : parts) {
         const std::string number = std::to_string((*date).*member);
         text.append(digits - number.size(), '0').append(number);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,13 +10,16 @@
 // An SDF date is the local wall-clock time as twelve digits, month first: MMDDYYYYhhmm.
 namespace Vosk::Dodivizod::Storage::Sdf {
 
-/// Nothing for an empty text or one of more than twelve characters. Each part is the number that the digits in its
-/// place make, whatever else stands there, and 0 when it has none or the text ends before it: writers that leave
-/// the later parts out, or fill a part with letters, are met. A part beyond its range carries over, as a thirteenth
-/// month does into the next year and a day 0 back into the month before.
+/// The characters of a date. A longer value is no date of this format, and the header line that holds it is faulty.
+inline constexpr std::size_t dateLength = 12;
+
+/// The date that the digits of a text give. Each part is the number that the digits in its place make, whatever else
+/// stands there, so that writers that fill a part with letters are met; an hour or a minute that has no digits, or
+/// that the text ends before, is 0. Nothing when the text gives no month, day or year, or a date that is not in the
+/// calendar: the read of a file invents no date.
 std::optional<TimeStampRecord> ParseSdfDate(std::string_view text);
 
-/// Nothing for a year that four digits cannot hold.
+/// Nothing for a time whose year four digits cannot hold.
 std::optional<std::string> FormatSdfDate(const TimeStampRecord& stamp);
 
 }  // namespace Vosk::Dodivizod::Storage::Sdf

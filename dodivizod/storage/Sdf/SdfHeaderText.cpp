@@ -45,23 +45,28 @@ constexpr auto entries = std::to_array<Entry>({
 });
 
 template <class T>
-AttributeValue OrAbsent(const std::optional<T>& value) {
-    return value ? AttributeValue(*value) : AttributeValue();
+std::optional<AttributeValue> IfAny(const std::optional<T>& value) {
+    return value ? std::optional<AttributeValue>(*value) : std::nullopt;
 }
 
-/// Absence unless the line has the entry's key and a value of its kind.
-AttributeValue ParseEntry(const Entry& entry, std::string_view line) {
+/// Nothing unless the line has the entry's key and a value of its kind. A date that gives none is absent.
+std::optional<AttributeValue> ParseEntry(const Entry& entry, std::string_view line) {
     if (!EqualsIgnoringCase(ConsumeWord(line), entry.key) || ConsumeWord(line, 1) != "=") return {};
     std::string_view text = ConsumeWord(line);
     switch (entry.kind) {
         case Kind::Name:
-            return text.empty() || text.size() > longestManufacturer ? AttributeValue() : std::string(text);
-        case Kind::Date: return OrAbsent(ParseSdfDate(text));
-        case Kind::Real: return OrAbsent(ConsumeNumberWord<double>(text));
+            if (text.empty() || text.size() > longestManufacturer) return std::nullopt;
+            return std::string(text);
+        case Kind::Date: {
+            if (text.empty() || text.size() > dateLength) return std::nullopt;
+            const std::optional<TimeStampRecord> date = ParseSdfDate(text);
+            return date ? AttributeValue(*date) : AttributeValue();
+        }
+        case Kind::Real: return IfAny(ConsumeNumberWord<double>(text));
         default: break;
     }
     const std::optional<std::int32_t> number = ConsumeNumberWord<std::int32_t>(text);
-    return number && entry.kind == Kind::Flag ? std::int32_t{*number != 0 ? 1 : 0} : OrAbsent(number);
+    return number && entry.kind == Kind::Flag ? std::int32_t{*number != 0 ? 1 : 0} : IfAny(number);
 }
 
 /// Nothing for a value that could not be read back.
@@ -72,7 +77,10 @@ std::optional<std::string> FormatValue(const Entry& entry, const SdfDataAttribut
             auto name = header.Get<std::string>(entry.field);
             return name.empty() || std::ranges::any_of(name, IsSpace) ? std::nullopt : std::optional(std::move(name));
         }
-        case Kind::Date: return FormatSdfDate(header.Get<TimeStampRecord>(entry.field));
+        case Kind::Date: {
+            const std::optional<TimeStampRecord> date = ValueAs<TimeStampRecord>(header.GetField(entry.field));
+            return date ? FormatSdfDate(*date) : std::nullopt;
+        }
         case Kind::Real: {
             const auto number = header.Get<double>(entry.field);
             return std::isfinite(number) ? std::optional(FormatGeneral(number)) : std::nullopt;
@@ -107,9 +115,13 @@ std::uint64_t SdfDataAttributes::ReadHeader(const File& file, std::uint64_t offs
     Put("version", *version);
 
     for (const Entry& entry : entries) {
-        const AttributeValue value = ParseEntry(entry, reader.ReadLine(longestEntryLine).value_or(""));
-        if (TypeOf(value) == AttributeType::None) Refuse("Failed to read " + std::string(entry.key) + " header entry");
-        Put(entry.field, value);
+        const std::optional<AttributeValue> value = ParseEntry(entry, reader.ReadLine(longestEntryLine).value_or(""));
+        if (!value) Refuse("Failed to read " + std::string(entry.key) + " header entry");
+        if (TypeOf(*value) == AttributeType::None) {
+            Clear(entry.field);
+        } else {
+            Put(entry.field, *value);
+        }
     }
     ReadDelimiter(reader);
 

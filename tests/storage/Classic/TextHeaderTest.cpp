@@ -70,8 +70,9 @@ TEST_P(TextHeader, EveryLineEndAndLetterCaseReadsTheSameAndChangesNothing) {
 TEST_P(TextHeader, ABagCarriesAllButTheProtectedFieldsIntoTheSameLines) {
     PropertyBag bag;
     MeasurementOf(*Open(Name(), SamplePath(Sample()))).GetAttributes()->GetAttribute("", bag, false, true);
-    // 28 display names and 51 fields, and the format's own.
-    EXPECT_EQ(bag.GetCount(), GetParam().hasZoomLine ? 32 + 56 : 29 + 52);
+    // 28 display names and 51 fields, and the format's own, less the software date, whose text gives none.
+    EXPECT_EQ(bag.GetCount(), GetParam().hasZoomLine ? 32 + 56 - 1 : 29 + 52 - 1);
+    EXPECT_FALSE(bag.HasProperty("Software Info Date"));
     for (const char* const hidden : {"ac_width", "cn_n_bytes", "magic_number"}) EXPECT_FALSE(bag.HasProperty(hidden));
 
     std::string expected = ReadBytes(SamplePath(Sample()));

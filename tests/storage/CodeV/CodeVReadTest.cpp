@@ -193,6 +193,13 @@ TEST_F(CodeVRead, AWholeGridReadsInAnyLayoutAndACutOneFails) {
         {"3 500", lines(1500, "%7d", "\n", 1), 0},
         {"3 500", lines(1500, "%8d", "\r\n", 10), 0},
         {"3 500", lines(1499, "%6d", "\r\n", 1) + "  -1500", 0},
+        // Counts that are not padded into columns have no width to be held against the last one.
+        {"2 2", "10\n20\n30\n5", 0},
+        {"2 2", "1200\n3400\n-560\n78", 0},
+        {"2 2", "1200\r\n3400\r\n-560\r\n78", 0},
+        {"2 1", "123 5", 0},
+        {"4 1", "12 34 56 7", 0},
+        {"3 500", lines(1499, "%d", "\n", 1) + "1", 0},
         // Cut: fewer counts than the header claims, or a last one narrower than all others.
         {"2 1", "   -18\r\n", 33},
         {"2 1", "     -18      8", 33},
@@ -211,9 +218,11 @@ TEST_F(CodeVRead, AWholeGridReadsInAnyLayoutAndACutOneFails) {
         DoubleMatrix2D surface;
         surface.GetZUnitManager().SetConverter(new NoUnitsConverter);
         element.ReadSurface(surface, &corner);
-        EXPECT_TRUE(Failed(element, code));
+        // A cut that the widths show says so; one that the count of values shows names the offset.
+        const char* const message = code == 0 ? "" : "The file ends";
+        EXPECT_TRUE(Failed(element, code, message));
         element.ReadSurface(surface, nullptr);
-        EXPECT_TRUE(Failed(element, code));
+        EXPECT_TRUE(Failed(element, code, message));
         if (code != 0) continue;
         std::vector<double> expected;
         for (const char* text = data.c_str(); *text != '\0';) {

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "tests/support/Samples.h"
 
@@ -267,6 +269,60 @@ TEST_F(ClassicHeader, DatesAreLocalWallClockTimeInEveryZone) {
     EXPECT_EQ(Number("attr.time_stamp"), utc);
 }
 
+TEST_F(ClassicHeader, ASoftwareDateIsWhatItsTextGivesAndEveryOneWritesBack) {
+    const TimeZone zone("UTC0");
+    const auto seconds = [](int year, unsigned month, unsigned day, int hour, int minute, int second) {
+        const std::chrono::sys_days date = std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day);
+        return date.time_since_epoch().count() * 86400 + hour * 3600 + minute * 60 + second;
+    };
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> time;
+    } dates[] = {
+        {"Tue Jul 14 14:05:00 2009", seconds(2009, 7, 14, 14, 5, 0)},
+        {"tue jul 14 14:05:00 UTC 2009", seconds(2009, 7, 14, 14, 5, 0)},
+        {"Fri Dec 31 23:59:59 9999", seconds(9999, 12, 31, 23, 59, 59)},
+        {"Sat Jan  1 00:00:00 0", seconds(0, 1, 1, 0, 0, 0)},
+        // No month, or a date or time that the calendar lacks, or a year beyond four digits.
+        {"Tue Jly 14 14:05:00 2009", std::nullopt},
+        {"Tue 7 14 14:05:00 2009", std::nullopt},
+        {"Tue Jul 32 14:05:00 2009", std::nullopt},
+        {"Tue Jul 0 14:05:00 2009", std::nullopt},
+        {"Sun Feb 29 14:05:00 2009", std::nullopt},
+        {"Tue Jul 14 24:05:00 2009", std::nullopt},
+        {"Tue Jul 14 14:60:00 2009", std::nullopt},
+        {"Tue Jul 14 14:05:60 2009", std::nullopt},
+        {"Tue Jul 14 14:05:00 10000", std::nullopt},
+        {"Tue Jul 14 14:05:00 -1", std::nullopt},
+    };
+    const TimeStampRecord unset{-1};
+    for (const auto& [text, time] : dates) {
+        SCOPED_TRACE(text);
+        attributes.SetAttribute("swinfo.date", text);
+        const TimeStampRecord read = attributes.GetAttribute("Software Info Date", unset);
+        EXPECT_TRUE(Succeeded(attributes));
+        EXPECT_EQ(read.time, time.value_or(unset.time));
+        if (!time) continue;
+        attributes.SetAttribute("Software Info Date", read);
+        EXPECT_TRUE(Succeeded(attributes));
+        EXPECT_EQ(attributes.GetAttribute("Software Info Date", unset), read);
+    }
+
+    // A stamp whose year four digits cannot hold changes nothing, by name or in a bag.
+    attributes.SetAttribute("swinfo.date", "Tue Jul 14 14:05:00 2009");
+    for (const std::int64_t time : {std::int64_t{300000000000}, std::int64_t{-70000000000}, INT64_MAX}) {
+        attributes.SetAttribute("Software Info Date", TimeStampRecord{time});
+        EXPECT_TRUE(Failed(attributes, StatusCode::WriteFailed, "swinfo.date")) << time;
+        PropertyBag bag;
+        bag.SetValue("Comment", "changed"s);
+        bag.SetValue("Software Info Date", TimeStampRecord{time});
+        attributes.SetAttribute("", bag);
+        EXPECT_TRUE(Failed(attributes, StatusCode::WriteFailed, "swinfo.date")) << time;
+        EXPECT_EQ(Text("swinfo.date"), "Tue Jul 14 14:05:00 2009");
+        EXPECT_EQ(Text("attr.comment"), "");
+    }
+}
+
 TEST_F(ClassicHeader, ABagCopiesEveryFieldThatIsNotProtected) {
     const Path path = CopyOfSample("classic-3-frames.bin");
     const auto source = Open("Legacy", path, DataFiler::ReadWrite);
@@ -276,7 +332,9 @@ TEST_F(ClassicHeader, ABagCopiesEveryFieldThatIsNotProtected) {
     from.SetAttribute("swinfo.date", "no date");
     PropertyBag bag;
     from.GetAttribute("", bag, false, false);
-    EXPECT_EQ(bag.GetCount(), 275 + 107);
+    // All but the date that the text does not give.
+    EXPECT_EQ(bag.GetCount(), 275 + 106);
+    EXPECT_FALSE(bag.HasProperty("Software Info Date"));
 
     bag.SetValue("Comment", "edited"s);
     attributes.SetAttribute("", bag);

@@ -18,8 +18,9 @@ protected:
 };
 
 TEST_F(SwliAttributes, EachVersionHasItsOwnNames) {
-    // Fields and display names, less the aliases of fields that the version lacks.
-    const std::size_t counts[] = {46 + 35 - 7, 52 + 35 - 4, 55 + 36, 57 + 36};
+    // Fields and display names, less the aliases of fields that the version lacks and the software date, whose text
+    // in the samples gives none.
+    const std::size_t counts[] = {46 + 35 - 7 - 1, 52 + 35 - 4 - 1, 55 + 36 - 1, 57 + 36 - 1};
     for (int version = 1; version <= 4; ++version) {
         SCOPED_TRACE(version);
         DataAttributes& header = HeaderOf(version);

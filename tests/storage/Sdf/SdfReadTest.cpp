@@ -103,28 +103,66 @@ TEST_F(SdfRead, AFaultyHeaderLineIsNamedAndLeavesTheElementUnreadable) {
     }
 }
 
-TEST_F(SdfRead, ADateTakesEachPartFromTheDigitsInItsPlace) {
+TEST_F(SdfRead, ADateIsWhatItsDigitsGiveAndWritesBack) {
     const TimeZone zone("UTC0");
+    constexpr std::tuple<int, int, int, int, int> none{};
     const struct {
         const char* text;
-        int year, month, day, hour, minute;
+        std::tuple<int, int, int, int, int> date;  // Year, month, day, hour, minute; zeros for none.
     } dates[] = {
-        {"1229", 0, 12, 29, 0, 0},
-        {"12AB20261354", 2026, 11, 30, 13, 54},  // Day 0 is the last of the month before.
-        {"0714200914", 2009, 7, 14, 14, 0},
-        {"07142009x4y5", 2009, 7, 14, 4, 5},
+        {"0714200914", {2009, 7, 14, 14, 0}},
+        {"07142009x4y5", {2009, 7, 14, 4, 5}},
+        {"07142009", {2009, 7, 14, 0, 0}},
+        {"071420", {20, 7, 14, 0, 0}},
+        {"022800001200", {0, 2, 28, 12, 0}},
+        {"123199992359", {9999, 12, 31, 23, 59}},
+        // No month, day or year, or none that the calendar has.
+        {"0", none},
+        {"x", none},
+        {"ABCDEFGHIJKL", none},
+        {"1229", none},
+        {"12AB20261354", none},
+        {"000000000000", none},
+        {"133120091405", none},
+        {"043120091405", none},
+        {"022920091405", none},
+        {"071420092400", none},
+        {"071420091460", none},
     };
-    for (const auto& [text, year, month, day, hour, minute] : dates) {
+    const DoubleMatrix2D surface = MakeSurface({0, 0, 2, 1}, [](int /*row*/, int column) { return column * 1e-9; });
+    for (const auto& [text, date] : dates) {
         SCOPED_TRACE(text);
         const auto filer = Open("SDF", Edited({{"071420091405", text}}));
-        const auto stamp = MeasurementOf(*filer).GetAttributes()->GetAttribute("createDate", TimeStampRecord());
-        const auto seconds = static_cast<std::time_t>(stamp.time);
-        std::tm parts{};
-        ASSERT_NE(gmtime_r(&seconds, &parts), nullptr);
-        EXPECT_EQ(std::tuple(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min),
-                  std::tuple(year, month, day, hour, minute));
-        EXPECT_EQ(MeasurementOf(*filer).GetAttributes()->GetAttribute("modDate", TimeStampRecord()),
-                  (TimeStampRecord{1291195800, 0, 0, 0}));
+        DataAttributes& attributes = *MeasurementOf(*filer).GetAttributes();
+        const TimeStampRecord unset{-1};
+        const TimeStampRecord stamp = attributes.GetAttribute("createDate", unset);
+        EXPECT_TRUE(Succeeded(attributes));
+        EXPECT_EQ(attributes.GetAttribute("Time Stamp", unset), stamp);
+        EXPECT_EQ(attributes.GetAttribute("modDate", unset), (TimeStampRecord{1291195800, 0, 0, 0}));
+        if (date == none) {
+            EXPECT_EQ(stamp, unset);
+        } else {
+            const auto seconds = static_cast<std::time_t>(stamp.time);
+            std::tm parts{};
+            ASSERT_NE(gmtime_r(&seconds, &parts), nullptr);
+            EXPECT_EQ(std::tuple(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min),
+                      date);
+        }
+
+        // The measurement with its own attributes, in a new file.
+        PropertyBag bag;
+        attributes.GetAttribute("", bag, false, false);
+        EXPECT_EQ(bag.HasProperty("createDate"), date != none);
+        const auto copy = Open("SDF", Scratch("copy"), DataFiler::Create);
+        MeasurementElement& element = NewMeasurement(*copy);
+        element.GetAttributes()->SetAttribute("", bag);
+        element.WriteMeasurement(&surface, noIntensity, nullptr);
+        EXPECT_TRUE(Succeeded(element));
+        Close(*copy);
+        const TimeStampRecord written =
+            MeasurementOf(*Open("SDF", Scratch("copy"))).GetAttributes()->GetAttribute("createDate", unset);
+        EXPECT_EQ(written == stamp, date != none);
+        EXPECT_NE(written, unset);
     }
 }
 
