@@ -88,9 +88,11 @@ TEST_F(SwliData, ANewFileHasTheExpectedBytes) {
     frames.SetScanDirection(ScanDirection::TopDown);
     const IntMatrix2D map = MakeIntMatrix(
         window, [](int, int column) { return column < 2 ? std::optional(5.0 - 8 * column) : std::nullopt; });
+    // Only the peak frame and the mask have a code for points without data.
+    const IntMatrix2D full = MakeIntMatrix(window, [](int, int column) { return 5.0 - 8 * column; });
     auto filer = Open("Legacy", Scratch(), DataFiler::Create);
     AcquisitionElement& element = NewAcquisition(*filer);
-    element.WriteAcquisition({&frames, &map, &map, &map, &map});
+    element.WriteAcquisition({&frames, &map, &full, &map, &full});
     ASSERT_TRUE(Succeeded(element));
     Close(*filer);
 
@@ -107,7 +109,7 @@ TEST_F(SwliData, ANewFileHasTheExpectedBytes) {
     put(1240, {-1, 0, 0, 9});
     expected += "\x00\x00\x10\x00\x20\x00\x20\x03\x30\x03\x40\x03"s;
     expected += "\x05\x00\x00\x00\xFD\xFF\xFF\xFF\xF8\xFF\xFF\x7F"s;
-    expected += "\x05\x00\xFD\xFF\xF8\xFF"s + "\x01\x01\x00"s + "\x05\x00\xFD\xFF\xF8\xFF"s;
+    expected += "\x05\x00\xFD\xFF\xF5\xFF"s + "\x01\x01\x00"s + "\x05\x00\xFD\xFF\xF5\xFF"s;
     EXPECT_EQ(ReadBytes(Scratch()), expected);
 
     filer = Open("Legacy", Scratch());
