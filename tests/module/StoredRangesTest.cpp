@@ -35,6 +35,7 @@ constexpr StoredValue storedValues[] = {
     {"SWLI",   "FrameBuffer",           16384,        14, true},
     {"SWLI",   "FrameBuffer",           16383,        14, false},
     {"SWLI",   "FrameBuffer",           65535,        16, false},
+    {"HDF5",   "FrameBuffer",           1024,         10, false},
     // Of the SWLI maps, only the peak frame and the mask have a code for points without data.
     {"SWLI",   "Peak Frame",            std::nullopt, 0,  false},
     {"SWLI",   "Peak Frame",            0x7FFFFFF7,   0,  false},

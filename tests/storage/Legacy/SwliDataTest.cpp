@@ -225,6 +225,9 @@ TEST_F(SwliData, WhatAVersionCannotHoldIsRefusedBeforeAnythingChanges) {
     ASSERT_TRUE(huge.ReAllocate(ElementRes::Resolution8, {0, 0, 1024, 1024}, 2048).IsSuccess());
     const IntMatrix2D one = Counts(1), negative = Counts(-1), over15 = Counts(32768), over16 = Counts(65536),
                       under15 = Counts(-32769), elsewhere = Counts(1, {0, 0, 7, 6}), empty;
+    const IntMatrix2D hole = MakeIntMatrix(sampleWindow, [](int row, int column) {
+        return IsSampleHole(row, column) ? std::nullopt : std::optional(1.0);
+    });
     IntMatrix2D linearX = one, linearY = one, inDegrees = one;
     linearX.GetXUnitManager().SetConverter(new LinearConverter);
     linearY.GetYUnitManager().SetConverter(new LinearConverter);
@@ -249,6 +252,9 @@ TEST_F(SwliData, WhatAVersionCannotHoldIsRefusedBeforeAnythingChanges) {
         {3, {&narrow, &one, &over16}, WriteFailed, "Contrast"},
         {4, {&narrow, &over16, &over15}, WriteFailed, "Contrast"},
         {4, {.dispersionRegionMap = &under15}, WriteFailed, "Dispersion Region Map"},
+        // Only the mask and a peak frame of its own block have a code for points without data.
+        {2, {&narrow, &hole, &one}, WriteFailed, "Peak Frame has a point without data"},
+        {3, {&narrow, &one, &hole}, WriteFailed, "Contrast has a point without data"},
         {4, {&huge}, WriteFailed, "pxfbuf_size"},
         {2, {&narrow, &elsewhere, &elsewhere}, WriteFailed, "Data windows are not the same"},
         {4, {.mask = &one, .dispersionRegionMap = &elsewhere}, WriteFailed, "Data windows are not the same"},
