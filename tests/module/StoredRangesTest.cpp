@@ -112,13 +112,8 @@ protected:
         IntMatrix2D read;
         element.ReadIntMatrix(row.item, read, nullptr);
         if (!Succeeded(element)) return Succeeded(element);
-        const IntMatrix2D written = Map(row);
-        // A mask keeps only which points are valid.
-        if (std::string_view(row.item) == "Mask")
-            return SameValues(read, MakeIntMatrix(sampleWindow, [&](int r, int c) {
-                                  return written.IsNoData(written[r][c]) ? std::nullopt : std::optional<double>(1);
-                              }));
-        return SameValues(read, written);
+        // A mask keeps only which points are valid, and reads them as ones: so it too reads as the row's map.
+        return SameValues(read, Map(row));
     }
 };
 
