@@ -1,44 +1,12 @@
 #include <sstream>
 
 #include "tests/module/Formats.h"
+#include "tests/support/StoredFields.h"
 
 namespace Vosk::Dodivizod::Tests {
 namespace {
 
 using namespace std::string_literals;
-
-/// A field that a read of a stored block takes the block's place, size or values from, under a name that reaches it,
-/// with another value that it could hold.
-struct StoredField {
-    const char* format;
-    const char* sample;
-    const char* name;
-    double other;
-    /// A property bag never sets a protected field; it may hold any value of it.
-    bool isProtected;
-};
-
-// clang-format off
-constexpr StoredField storedFields[] = {
-    {"Legacy",        "classic-1.bin",       "attr.phase_res",   2,      false},
-    {"Legacy",        "classic-1.bin",       "header_format",    2,      true},
-    {"Legacy",        "classic-1.bin",       "header_size",      4096,   true},
-    // Steps that differ by less than one: the field's own type decides.
-    {"AdePhaseShift", "ade-sequence.bin",    "dataScaleFactor",  4000.5, true},
-    {"CodeV",         "codev.txt",           "scale",            4000.5, true},
-    {"SDF",           "sdf.txt",             "zScale",           1.5e-9, true},
-    {"XYZ",           "xyz.txt",             "cn_width",         3,      true},
-    {"XYZ",           "xyz.txt",             "cn_height",        3,      true},
-    {"XYZ",           "xyz.txt",             "cn_org_x",         0,      true},
-    {"XYZ",           "xyz.txt",             "cn_org_y",         0,      true},
-    {"Ascii",         "ascii-1.txt",         "attr.phase_res",   2,      false},
-    {"Ascii",         "ascii-1.txt",         "cn_width",         3,      true},
-    {"Ascii",         "ascii-1.txt",         "cn_org_x",         0,      true},
-    {"Ascii",         "ascii-1.txt",         "cn_height",        3,      true},
-    {"Ascii",         "ascii-1.txt",         "_PhaseOffset",     10,     true},
-    {"Ascii",         "ascii-1.txt",         "attr.spare[1313]", 10,     true},
-};
-// clang-format on
 
 std::string Label(const StoredField& field) { return field.sample + " "s + field.name; }
 

@@ -34,6 +34,7 @@ protected:
 
 private:
     void ValidateForWrite(const MeasurementData& data) const final {
+        if (HasCells(data.frameBuffer)) RequirePixelsWithinResolution(names::frameBuffer, *data.frameBuffer);
         if (!HasCells(data.surface)) return;
         RequireHeightConverter(*data.surface);
         RequireLateralAxes(*data.surface);
@@ -46,9 +47,10 @@ private:
         if (data.frameBuffer != nullptr) header.UpdateHeaderFromFrameBuffer(*data.frameBuffer);
         header.CompleteUpdate();
 
+        // A read gives each intensity above the header's range as no data.
         if (HasCells(data.intensity))
             RequireStorable(names::intensity, PeakValley::Calculate(*data.intensity), IntensityRule(*data.intensity), 0,
-                            noIntensity);
+                            header.Get<int>("ac_range"));
         if (HasCells(data.surface))
             RequireStorable(names::surface, PeakValley::Calculate(*data.surface), CountRule(*data.surface),
                             std::numeric_limits<std::int32_t>::min(), noPhase - 1);

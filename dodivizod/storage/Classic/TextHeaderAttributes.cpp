@@ -23,9 +23,14 @@ HeaderTables TextHeaderAttributes::MakeTables(std::span<const TextFormat> versio
 }
 
 std::optional<DataInfo> TextHeaderAttributes::DescribeText(std::string_view name, DataInfo::Form form,
-                                                           std::uint64_t position, std::uint64_t size) const {
+                                                           std::uint64_t position, std::uint64_t size,
+                                                           bool holdsValues) const {
     DataInfo info = Describe(name);
-    if (info.BytesAt(1) == 0) return std::nullopt;
+    if (info.BytesAt(1) == 0) {
+        if (!holdsValues) return std::nullopt;
+        info.valuesBeyondHeader = true;
+        info.memoryDataSize = 0;
+    }
     info.form = form;
     info.dataPosition = position;
     info.fileDataSize = size;

@@ -23,9 +23,10 @@ protected:
                                    std::span<const layout::Display> displayNames);
 
     /// `Describe` for values of the `form` that take `size` bytes from `position` on. Nothing for a window without
-    /// cells, which leaves no values to read.
+    /// cells, which leaves no values to read, unless `holdsValues`: then the item is offered, and its read refuses
+    /// the values that the header does not give.
     std::optional<DataInfo> DescribeText(std::string_view name, DataInfo::Form form, std::uint64_t position,
-                                         std::uint64_t size) const;
+                                         std::uint64_t size, bool holdsValues) const;
 
     /// Enters where the values lie. `reader` stands behind the header, in `file`.
     virtual void FindBlocks(TextReader& reader, const File& file) = 0;

@@ -89,4 +89,8 @@ void RequireStorable(std::string_view item, const PeakValley& extremes, const Ru
     RequireInRange(item, rule.Scaled(extremes.valley), lowest, highest);
 }
 
+/// Fails with `WriteFailed` unless every pixel of the frames lies at or below their top value, which marks a saturated
+/// pixel and one without data: a read gives any pixel above it as that top value.
+void RequirePixelsWithinResolution(std::string_view item, const FrameBuffer& frames);
+
 }  // namespace Vosk::Dodivizod::Storage

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "dodivizod/storage/Legacy/SwliFields.h"
@@ -16,6 +18,9 @@ struct ScaleCounts {
     double Scaled(double value) const { return scale * value; }
     std::int32_t operator()(std::int32_t value) const { return ConvertNumber<std::int32_t>(Scaled(value)); }
 };
+
+/// The peak frame's code for a point without data; a read gives it, and every value above it, as no data.
+constexpr std::int32_t noPeakFrame = 0x7FFFFFF8;
 
 struct Map {
     const char* name;
@@ -99,10 +104,11 @@ void Element::ValidateForWrite(const AcquisitionData& data) const {
         RequireValuesFit<std::int16_t>(names::peakFrame, data.peakFrame);
         RequireValuesFit<std::uint16_t>(names::contrast, data.contrast);
     } else {
-        RequireValuesFit<std::int32_t>(names::peakFrame, data.peakFrame);
+        RequireValuesFit<std::int32_t>(names::peakFrame, data.peakFrame, noPeakFrame);
         RequireValuesFit<std::int16_t>(names::contrast, data.contrast);
     }
     RequireValuesFit<std::int16_t>(names::dispersionRegionMap, data.dispersionRegionMap);
+    if (data.frameBuffer != nullptr) RequirePixelsWithinResolution(names::frameBuffer, *data.frameBuffer);
     // A mask's values are not stored, but one whose unit is no plain number is surely another item.
     if (data.mask != nullptr) GetWriteScale(names::mask, *data.mask);
 }
@@ -118,10 +124,15 @@ void Element::RequireVersionHolds(const AcquisitionData& data) const {
 }
 
 template <class Stored>
-void Element::RequireValuesFit(const char* name, const IntMatrix2D* map) const {
+void Element::RequireValuesFit(const char* name, const IntMatrix2D* map, std::optional<Stored> noDataCode) const {
     if (map == nullptr) return;
+    // Any value of a map without a code is valid, so a point without data would come back as one.
+    if (!noDataCode && std::ranges::any_of(map->Values(), [&](std::int32_t value) { return map->IsNoData(value); }))
+        throw Failure(StatusCode::WriteFailed,
+                      std::string(name) + " has a point without data, which this format cannot mark as such");
     RequireStorable(name, PeakValley::Calculate(*map), ScaleCounts{GetWriteScale(name, *map)},
-                    std::numeric_limits<Stored>::min(), std::numeric_limits<Stored>::max());
+                    std::numeric_limits<Stored>::min(),
+                    noDataCode ? *noDataCode - 1 : std::numeric_limits<Stored>::max());
 }
 
 void Element::UpdateHeader(const AcquisitionData& data, std::uint64_t fileSize) {
@@ -152,7 +163,11 @@ void Element::WriteBlocks(const AcquisitionData& data, OutputStream& out) {
 
 template <class Stored>
 void Element::WriteMap(OutputStream& out, const char* name, const IntMatrix2D* map) const {
-    if (map != nullptr) WriteBlock<Stored>(out, *map, ScaleCounts{GetWriteScale(name, *map)});
+    // Only the peak frame can hold a point without data (`ValidateForWrite`), and it has the code.
+    if (map != nullptr)
+        WriteBlock<Stored>(out, *map,
+                           ScaleAndTruncate<Stored, std::int32_t>{GetWriteScale(name, *map), map->NoData(),
+                                                                  static_cast<Stored>(noPeakFrame)});
 }
 
 void Element::WriteCombined(OutputStream& out, const IntMatrix2D& peakFrame, const IntMatrix2D& contrast) const {

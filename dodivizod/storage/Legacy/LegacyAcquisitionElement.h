@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "dodivizod/storage/FixedHeader/FixedHeaderAcquisitionElement.h"
 #include "dodivizod/storage/Legacy/LegacySwliDataAttributes.h"
 
@@ -8,8 +10,8 @@ namespace Vosk::Dodivizod::Storage::Legacy {
 /// The acquisition of a SWLI file. Its blocks have the header's byte order. A value of the combined block has the
 /// peak frame, signed, in its upper half and the contrast, unsigned, in its lower half.
 ///
-/// Only the mask can mark a point as having no data. In the other maps such a point keeps as many low bits of the
-/// host's no-data value as fit.
+/// Only the mask and the peak frame of its own block can mark a point as having no data. The other maps are refused
+/// when they hold such a point, since every value that they store reads as valid.
 class LegacyAcquisitionElement final : public FormatElement<FixedHeaderAcquisitionElement, LegacySwliDataAttributes> {
 public:
     using FormatElement::FormatElement;
@@ -24,8 +26,9 @@ private:
     void WriteBlocks(const AcquisitionData& data, OutputStream& out) override;
 
     void RequireVersionHolds(const AcquisitionData& data) const;
+    /// Without a `noDataCode`, a map with a point without data is refused.
     template <class Stored>
-    void RequireValuesFit(const char* name, const IntMatrix2D* map) const;
+    void RequireValuesFit(const char* name, const IntMatrix2D* map, std::optional<Stored> noDataCode = {}) const;
     template <class Stored>
     void WriteMap(OutputStream& out, const char* name, const IntMatrix2D* map) const;
     void WriteCombined(OutputStream& out, const IntMatrix2D& peakFrame, const IntMatrix2D& contrast) const;

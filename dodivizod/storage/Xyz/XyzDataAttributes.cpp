@@ -27,7 +27,7 @@ const HeaderTables& XyzDataAttributes::Tables() {
 
 std::optional<DataInfo> XyzDataAttributes::GetDataInfo(std::string_view name) const {
     if (name != names::surface || GetSize(pointListSize) == 0) return std::nullopt;
-    return DescribeText(name, DataInfo::Form::Sparse, HeaderEnd(), GetSize(pointListSize));
+    return DescribeText(name, DataInfo::Form::Sparse, HeaderEnd(), GetSize(pointListSize), holdsPoints_);
 }
 
 std::optional<XyzDataAttributes::Scale> XyzDataAttributes::GetZScale(std::string_view name) const {
@@ -48,6 +48,8 @@ void XyzDataAttributes::PutPointListSize(std::uint64_t size) { Put(pointListSize
 
 void XyzDataAttributes::FindBlocks(TextReader& reader, const File& file) {
     PutPointListSize(file.Size() - reader.Position());
+    // What the list holds matters only to a header without a grid, whose read would pass every point over.
+    holdsPoints_ = reader.SkipWhitespace() && !reader.Lookahead().starts_with(Classic::closingMark);
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Xyz

@@ -26,6 +26,9 @@ public:
 private:
     static const HeaderTables& Tables();
     void FindBlocks(TextReader& reader, const File& file) override;
+
+    /// Whether the point list holds more than its closing line.
+    bool holdsPoints_ = false;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Xyz

@@ -5,6 +5,7 @@
 #include "dodivizod/storage/Core/Strings.h"
 #include "dodivizod/storage/Core/UnitConverterRecord.h"
 #include "dodivizod/storage/Core/UnitMatching.h"
+#include "dodivizod/storage/FixedHeader/ValueRules.h"
 #include "tests/support/Samples.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -70,22 +71,24 @@ TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerVal
 }
 
 #ifdef STORAGE_SANITIZES_UNDEFINED
-// C++ leaves such a cast undefined, so that a compiler may answer anything; the sanitized build sees each one that
-// runs, so that none goes unnoticed where a conversion above is bypassed.
-TEST(HelpersDeathTest, TheSanitizedBuildStopsAtACastOfAValueThatNoIntegerHolds) {
+// A write rule casts without a check of its own, since its write has checked the item's extremes before. C++ leaves
+// the cast of a value that no integer holds undefined, so that a compiler may answer anything; the sanitized build
+// stops at each one that runs, so that a write whose check was bypassed does not go unnoticed.
+TEST(HelpersDeathTest, TheSanitizedBuildStopsAWriteRuleThatCastsAValueWhichNoIntegerHolds) {
     const struct {
+        double scale;
         double value;
         const char* report;
-    } cases[] = {{NAN, "nan is outside the range"},
-                 {-INFINITY, "-inf is outside the range"},
-                 {1e300, "1e\\+300 is outside the range"}};
-    for (const auto& [value, report] : cases) {
-        volatile double hidden = value;
-        EXPECT_DEATH(static_cast<void>(static_cast<std::int64_t>(hidden)), report);
+    } cases[] = {{NAN, 1.0, "nan is outside the range"},
+                 {1.0, -INFINITY, "-inf is outside the range"},
+                 {1e300, 1.0, "1e\\+300 is outside the range"}};
+    for (const auto& [scale, value, report] : cases) {
+        volatile double hidden = scale;
+        const ScaleAndRound<std::int32_t> rule{hidden, 0};
+        EXPECT_DEATH(static_cast<void>(rule(value)), report);
     }
 }
 #endif
-
 TEST_F(Helpers, TheShortestNumberReadsBack) {
     EXPECT_EQ(FormatShortest(NAN), "nan");
     EXPECT_EQ(FormatShortest(-INFINITY), "-inf");

@@ -192,6 +192,7 @@ TEST_F(ClassicData, WhatDoesNotFitIsRefusedBeforeAnythingChanges) {
         {height(-INFINITY), counts(1), StatusCode::WriteFailed},
         {height(0), counts(-1), StatusCode::WriteFailed},
         {height(0), counts(65536), StatusCode::WriteFailed},
+        {height(0), counts(65535), StatusCode::WriteFailed},
         {SampleSurface(1e-9, 0, {32768, 0, 1, 1}), counts(1), StatusCode::WriteFailed},
         {height(0), IntMatrix2D(0, 0, 32768, 1), StatusCode::WriteFailed},
         {DoubleMatrix2D(sampleWindow), counts(1), StatusCode::UnsuitableConverter},
@@ -208,11 +209,15 @@ TEST_F(ClassicData, WhatDoesNotFitIsRefusedBeforeAnythingChanges) {
         EXPECT_EQ(element.GetAttributes()->GetAttribute("cn_width", -1), 0);
     }
     const DoubleMatrix2D highest = height(0x7FFFFFF7 * floatStep);
-    const IntMatrix2D saturated = counts(65535);
-    element.WriteMeasurement(&highest, &saturated, nullptr);
+    // The top intensity marks points without data.
+    const IntMatrix2D brightest = counts(65534);
+    element.WriteMeasurement(&highest, &brightest, nullptr);
     EXPECT_TRUE(Succeeded(element));
     Close(*filer);
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", Scratch()), highest, step / 2));
+    IntMatrix2D intensity;
+    MeasurementOf(*Open("Legacy", Scratch())).ReadIntensity(intensity, nullptr);
+    EXPECT_TRUE(SameValues(intensity, brightest));
 }
 
 TEST_F(ClassicData, AFurtherWriteLeavesTheStoredMeasurementAlone) {

@@ -2,6 +2,7 @@
 #include <typeinfo>
 
 #include "tests/storage/Legacy/SwliTest.h"
+#include "tests/support/StoredFields.h"
 
 namespace Vosk::Dodivizod::Tests {
 namespace {
@@ -26,9 +27,7 @@ std::vector<std::string> BlockFields(const Kind& kind) {
         for (const char* const name : names) fields.push_back(prefix + name);
     };
     if (!kind.swli) {
-        for (const char* const block : {"ac_", "cn_"}) add(block, {"org_x", "org_y", "width", "height", "n_bytes"});
-        add("ac_", {"n_buckets", "range"});
-        add("header_", {"format", "size"});
+        for (const char* const name : StoredFieldNames("Legacy", true)) fields.emplace_back(name);
         return fields;
     }
     const int version = kind.version;
@@ -51,7 +50,8 @@ std::vector<std::string> BlockFields(const Kind& kind) {
 /// The fields that give the step of the stored heights. A property bag may hold them, but not change them.
 std::vector<std::string> StepFields(const Kind& kind) {
     if (kind.swli) return {};
-    return {"attr.phase_res"};
+    const std::vector<const char*> names = StoredFieldNames("Legacy", false);
+    return {names.begin(), names.end()};
 }
 
 /// Every field that a setter must not change once the header is in the file.

@@ -88,9 +88,11 @@ TEST_F(SwliData, ANewFileHasTheExpectedBytes) {
     frames.SetScanDirection(ScanDirection::TopDown);
     const IntMatrix2D map = MakeIntMatrix(
         window, [](int, int column) { return column < 2 ? std::optional(5.0 - 8 * column) : std::nullopt; });
+    // Only the peak frame and the mask have a code for points without data.
+    const IntMatrix2D full = MakeIntMatrix(window, [](int, int column) { return 5.0 - 8 * column; });
     auto filer = Open("Legacy", Scratch(), DataFiler::Create);
     AcquisitionElement& element = NewAcquisition(*filer);
-    element.WriteAcquisition({&frames, &map, &map, &map, &map});
+    element.WriteAcquisition({&frames, &map, &full, &map, &full});
     ASSERT_TRUE(Succeeded(element));
     Close(*filer);
 
@@ -107,7 +109,7 @@ TEST_F(SwliData, ANewFileHasTheExpectedBytes) {
     put(1240, {-1, 0, 0, 9});
     expected += "\x00\x00\x10\x00\x20\x00\x20\x03\x30\x03\x40\x03"s;
     expected += "\x05\x00\x00\x00\xFD\xFF\xFF\xFF\xF8\xFF\xFF\x7F"s;
-    expected += "\x05\x00\xFD\xFF\xF8\xFF"s + "\x01\x01\x00"s + "\x05\x00\xFD\xFF\xF8\xFF"s;
+    expected += "\x05\x00\xFD\xFF\xF5\xFF"s + "\x01\x01\x00"s + "\x05\x00\xFD\xFF\xF5\xFF"s;
     EXPECT_EQ(ReadBytes(Scratch()), expected);
 
     filer = Open("Legacy", Scratch());
@@ -223,6 +225,9 @@ TEST_F(SwliData, WhatAVersionCannotHoldIsRefusedBeforeAnythingChanges) {
     ASSERT_TRUE(huge.ReAllocate(ElementRes::Resolution8, {0, 0, 1024, 1024}, 2048).IsSuccess());
     const IntMatrix2D one = Counts(1), negative = Counts(-1), over15 = Counts(32768), over16 = Counts(65536),
                       under15 = Counts(-32769), elsewhere = Counts(1, {0, 0, 7, 6}), empty;
+    const IntMatrix2D hole = MakeIntMatrix(sampleWindow, [](int row, int column) {
+        return IsSampleHole(row, column) ? std::nullopt : std::optional(1.0);
+    });
     IntMatrix2D linearX = one, linearY = one, inDegrees = one;
     linearX.GetXUnitManager().SetConverter(new LinearConverter);
     linearY.GetYUnitManager().SetConverter(new LinearConverter);
@@ -247,6 +252,9 @@ TEST_F(SwliData, WhatAVersionCannotHoldIsRefusedBeforeAnythingChanges) {
         {3, {&narrow, &one, &over16}, WriteFailed, "Contrast"},
         {4, {&narrow, &over16, &over15}, WriteFailed, "Contrast"},
         {4, {.dispersionRegionMap = &under15}, WriteFailed, "Dispersion Region Map"},
+        // Only the mask and a peak frame of its own block have a code for points without data.
+        {2, {&narrow, &hole, &one}, WriteFailed, "Peak Frame has a point without data"},
+        {3, {&narrow, &one, &hole}, WriteFailed, "Contrast has a point without data"},
         {4, {&huge}, WriteFailed, "pxfbuf_size"},
         {2, {&narrow, &elsewhere, &elsewhere}, WriteFailed, "Data windows are not the same"},
         {4, {.mask = &one, .dispersionRegionMap = &elsewhere}, WriteFailed, "Data windows are not the same"},

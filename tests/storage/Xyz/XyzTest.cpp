@@ -127,6 +127,34 @@ TEST_F(Xyz, ADamagedOrCutListFailsAndInventsNothing) {
     }
 }
 
+TEST_F(Xyz, PointsBehindAHeaderWithoutAGridAreDamage) {
+    const struct {
+        const char* grid;
+        const char* points;
+        bool offered;
+    } cases[] = {
+        {"\n5 3 0 6\r", nullptr, true},
+        {"\n5 3 7 0\r", nullptr, true},
+        {"\n0 0 0 0\r", nullptr, true},
+        {"\n5 3 0 6\r", "5 3 1\r\n#\r\n", true},
+        {"\n5 3 0 6\r", "\r\n \t\r\n#\r\n", false},
+        {"\n5 3 0 6\r", "", false},
+    };
+    for (const auto& [grid, points, offered] : cases) {
+        SCOPED_TRACE(grid + std::string(points != nullptr ? points : "the sample's points"));
+        const Path path = points != nullptr ? WithPoints(points) : CopyOfSample("xyz.txt");
+        ReplaceText(path, "\n5 3 7 6\r", grid);
+        const auto filer = Open("XYZ", path);
+        EXPECT_TRUE(Succeeded(*filer));
+        MeasurementElement& element = MeasurementOf(*filer);
+        EXPECT_EQ(element.HasSurfaceData(), offered);
+        DoubleMatrix2D surface;
+        element.ReadSurface(surface, nullptr);
+        EXPECT_TRUE(offered ? Failed(element, StatusCode::ReadFailed, "There was more data than expected")
+                            : Failed(element, StatusCode::NoSuchItem));
+    }
+}
+
 TEST_F(Xyz, WithoutASurfaceTheHeaderIsStoredAlone) {
     const IntMatrix2D intensity = SampleIntensity();
     auto filer = Open("XYZ", Scratch(), DataFiler::Create);

@@ -1,0 +1,136 @@
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "tests/module/Formats.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+/// One value of an intensity, a frame or an integer map, among values that every format holds. Nothing stands for a
+/// point without data.
+struct StoredValue {
+    const char* format;
+    const char* item;
+    std::optional<int> value;
+    /// Of the frames.
+    int bits;
+    bool refused;
+};
+
+// clang-format off
+constexpr StoredValue storedValues[] = {
+    // The classic formats keep their top intensity for points without data, and give it the header's range.
+    {"Legacy", "Intensity",             65535,        0,  true},
+    {"Legacy", "Intensity",             65534,        0,  false},
+    {"Legacy", "Intensity",             std::nullopt, 0,  false},
+    {"Ascii",  "Intensity",             65535,        0,  true},
+    {"Ascii",  "Intensity",             65534,        0,  false},
+    {"HDF5",   "Intensity",             65535,        0,  false},
+    // A pixel above the frames' top value would read as that value, which means no data.
+    {"Legacy", "FrameBuffer",           1024,         10, true},
+    {"Legacy", "FrameBuffer",           1023,         10, false},
+    {"Ascii",  "FrameBuffer",           4096,         12, true},
+    {"Ascii",  "FrameBuffer",           4095,         12, false},
+    {"SWLI",   "FrameBuffer",           16384,        14, true},
+    {"SWLI",   "FrameBuffer",           16383,        14, false},
+    {"SWLI",   "FrameBuffer",           65535,        16, false},
+    {"HDF5",   "FrameBuffer",           1024,         10, false},
+    // Of the SWLI maps, only the peak frame and the mask have a code for points without data.
+    {"SWLI",   "Peak Frame",            std::nullopt, 0,  false},
+    {"SWLI",   "Peak Frame",            0x7FFFFFF7,   0,  false},
+    {"SWLI",   "Mask",                  std::nullopt, 0,  false},
+    {"SWLI",   "Contrast",              std::nullopt, 0,  true},
+    {"SWLI",   "Contrast",              -32768,       0,  false},
+    {"SWLI",   "Dispersion Region Map", std::nullopt, 0,  true},
+    {"SWLI",   "Dispersion Region Map", 32767,        0,  false},
+};
+// clang-format on
+
+std::string Label(const StoredValue& row) {
+    return row.format + (" " + std::string(row.item)) + " " +
+           (row.value ? std::to_string(*row.value) : std::string("without data"));
+}
+
+class StoredRanges : public FormatTest {
+protected:
+    /// Ones everywhere, but for the row's value at one point.
+    static IntMatrix2D Map(const StoredValue& row) {
+        return MakeIntMatrix(sampleWindow, [&](int r, int column) {
+            return r == 1 && column == 2 ? std::optional<double>(row.value) : std::optional<double>(1);
+        });
+    }
+
+    static FrameBuffer Frames(const StoredValue& row) {
+        FrameBuffer frames = SampleFrames(row.bits, 2);
+        frames.GetFrame<std::uint16_t>(1, frames)[1][2] = static_cast<std::uint16_t>(*row.value);
+        return frames;
+    }
+
+    /// Writes the row's item into a new file, and answers the element's status and the file's size before `Close`.
+    std::pair<Status, std::uint64_t> Write(const StoredValue& row) const {
+        const bool swli = std::string_view(row.format) == "SWLI";
+        const auto filer = Open(swli ? "Legacy" : row.format, Scratch(), DataFiler::Create);
+        const FrameBuffer frames = row.bits > 0 ? Frames(row) : FrameBuffer();
+        const IntMatrix2D map = Map(row);
+        const IntMatrix2D ones = MakeIntMatrix(sampleWindow, [](int, int) { return 1.0; });
+        const std::string_view item = row.item;
+        const FrameBuffer* const givenFrames = row.bits > 0 ? &frames : nullptr;
+        Status status;
+        if (swli) {
+            AcquisitionElement& element = NewAcquisition(*filer);
+            const auto pick = [&](std::string_view name) { return item == name ? &map : &ones; };
+            element.WriteAcquisition(
+                {givenFrames, pick("Peak Frame"), pick("Contrast"), pick("Mask"), pick("Dispersion Region Map")});
+            status = element.GetStatus();
+        } else {
+            MeasurementElement& element = NewMeasurement(*filer);
+            const DoubleMatrix2D surface = PlainSurface();
+            if (givenFrames != nullptr) {
+                element.WriteMeasurement(&surface, givenFrames, nullptr);
+            } else {
+                element.WriteMeasurement(&surface, &map, nullptr);
+            }
+            status = element.GetStatus();
+        }
+        const std::uint64_t written = std::filesystem::file_size(Scratch());
+        Close(*filer);
+        return {status, written};
+    }
+
+    /// The row's item as it reads back, against what was written.
+    testing::AssertionResult ReadsBack(const StoredValue& row) const {
+        const bool swli = std::string_view(row.format) == "SWLI";
+        const auto filer = Open(swli ? "Legacy" : row.format, Scratch());
+        DataElement& element = swli ? static_cast<DataElement&>(AcquisitionOf(*filer)) : MeasurementOf(*filer);
+        if (row.bits > 0) {
+            FrameBuffer read;
+            element.ReadFrameBuffer(row.item, read, nullptr);
+            if (!Succeeded(element)) return Succeeded(element);
+            return SameFrames(read, Frames(row));
+        }
+        IntMatrix2D read;
+        element.ReadIntMatrix(row.item, read, nullptr);
+        if (!Succeeded(element)) return Succeeded(element);
+        // A mask keeps only which points are valid, and reads them as ones: so it too reads as the row's map.
+        return SameValues(read, Map(row));
+    }
+};
+
+TEST_F(StoredRanges, AValueThatWouldNotReadBackIsRefusedBeforeAnythingIsWritten) {
+    for (const StoredValue& row : storedValues) {
+        SCOPED_TRACE(Label(row));
+        std::filesystem::remove(Scratch());
+        const auto [status, written] = Write(row);
+        if (row.refused) {
+            EXPECT_EQ(status.GetCode(), StatusCode::WriteFailed) << status.GetPrintString();
+            EXPECT_EQ(written, 0);
+        } else {
+            EXPECT_TRUE(status.IsSuccess()) << status.GetPrintString();
+            EXPECT_TRUE(ReadsBack(row));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
