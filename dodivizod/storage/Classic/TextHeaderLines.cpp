@@ -82,7 +82,7 @@ AttributeValue ConsumeQuoted(std::string_view& line, std::size_t width) {
 /// A field keeps a float, and one that the float cannot hold is as damaged as "inf".
 AttributeValue ConsumeFloat(std::string_view& line, std::string_view ends) {
     const std::optional<double> number = ConsumeNumberWord<double>(line, ends);
-    return number && std::isfinite(static_cast<float>(*number)) ? static_cast<float>(*number) : AttributeValue();
+    return number && HasValueAs<float>(*number) ? ConvertNumber<float>(*number) : AttributeValue();
 }
 
 /// The bits of a `T`, written with or without a sign.
