@@ -122,15 +122,18 @@ TEST_F(FloatFields, ALengthOrAShareThatNoFloatHoldsIsRefused) {
 
 TEST_F(FloatFields, AWriteWhoseConvertersGiveNoFloatStoresNothing) {
     const auto inf = std::numeric_limits<double>::infinity();
-    for (const char* format : {"Legacy", "XYZ", "Ascii"}) {
+    for (const char* format : {"Legacy", "XYZ", "Ascii", "AdePhaseShift"}) {
         for (const bool lateral : {true, false}) {
+            // The phase-shift header keeps no lateral resolution, and its wavelength in micrometres.
+            const bool inMicrometers = format == "AdePhaseShift"s;
+            if (lateral && inMicrometers) continue;
             SCOPED_TRACE(format + " "s + (lateral ? "lateral" : "wavelength"));
             DoubleMatrix2D surface = PlainSurface();
             if (lateral) {
                 surface.GetXUnitManager().SetConverter(new LateralConverter(1e300, Unit::Meters));
                 surface.GetYUnitManager().SetConverter(new LateralConverter(1e300, Unit::Meters));
             } else {
-                surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Meters, 1e300));
+                surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Meters, inMicrometers ? 1e36 : 1e300));
             }
             const Path path = Scratch();
             const auto filer = Open(format, path, DataFiler::Create);
@@ -150,7 +153,7 @@ TEST_F(FloatFields, AWriteWhoseConvertersGiveNoFloatStoresNothing) {
             written.GetDataContext(context, false, false);
             EXPECT_TRUE(Succeeded(written));
             EXPECT_LT(context.GetLateralResolution()->GetValue(), inf);
-            for (const char* name : {"attr.lateral_res", "attr.wavelength_in"})
+            for (const char* name : {"attr.lateral_res", "attr.wavelength_in", "wavelength"})
                 EXPECT_TRUE(std::isfinite(written.GetAttributes()->GetAttribute(name, 0.0))) << name;
         }
     }
