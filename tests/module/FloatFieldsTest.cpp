@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -11,6 +12,9 @@ using namespace std::string_literals;
 /// Doubles whose nearest float is no finite number. The last lies halfway between the largest float and 2^128.
 constexpr double noFloat[] = {1e300, -1e300, NAN, INFINITY, -INFINITY, 0x1.ffffffp127};
 
+/// Floats that a line of a text header cannot carry, since a reader refuses their text. A binary field holds them.
+constexpr float notFinite[] = {NAN, INFINITY, -INFINITY};
+
 /// A float field of a header, and a name that reaches it.
 struct FloatField {
     const char* format;
@@ -19,6 +23,8 @@ struct FloatField {
     const char* name;
     /// A bag leaves a protected field alone.
     bool takenFromBag;
+    /// A line of a text header carries it, so that it holds only finite floats.
+    bool onALine = false;
 };
 
 // clang-format off
@@ -31,8 +37,12 @@ constexpr FloatField floatFields[] = {
     {"Legacy",        "swli-1.bin",    "attr.lateral_res",     false},
     {"AdePhaseShift", nullptr,         "xFrameScale",          true},
     {"AdePhaseShift", "ade-8-bit.bin", "wedge",                true},
-    {"XYZ",           "xyz.txt",       "attr.magnification",   true},
-    {"Ascii",         "ascii-1.txt",   "attr.magnification",   true},
+    {"XYZ",           "xyz.txt",       "attr.magnification",   true,  true},
+    {"XYZ",           "xyz.txt",       "attr.lateral_res",     false, true},
+    {"XYZ",           nullptr,         "Numerical Aperture",   true,  true},
+    {"Ascii",         "ascii-1.txt",   "attr.magnification",   true,  true},
+    {"Ascii",         "ascii-1.txt",   "attr.wavelength_in",   false, true},
+    {"Ascii",         "ascii-1.txt",   "Refraction Index",     true,  true},
 };
 // clang-format on
 
@@ -44,16 +54,10 @@ protected:
         if (std::string_view(sample).starts_with("swli")) return AcquisitionOf(filer);
         return MeasurementOf(filer);
     }
-
-    static PropertyBag BagOf(const std::string& name, double value) {
-        PropertyBag bag;
-        bag.SetValue(name, value);
-        return bag;
-    }
 };
 
-TEST_F(FloatFields, AFloatFieldRefusesADoubleThatNoFloatHolds) {
-    for (const auto& [format, sample, name, takenFromBag] : floatFields) {
+TEST_F(FloatFields, AFloatFieldRefusesAValueThatItCannotHold) {
+    for (const auto& [format, sample, name, takenFromBag, onALine] : floatFields) {
         SCOPED_TRACE(format + " "s + (sample != nullptr ? sample : "new") + " " + name);
         const Path path = sample != nullptr ? CopyOfSample(sample) : Scratch();
         const std::string bytes = sample != nullptr ? ReadBytes(path) : "";
@@ -63,17 +67,23 @@ TEST_F(FloatFields, AFloatFieldRefusesADoubleThatNoFloatHolds) {
         const double before = header.GetAttribute(name, -1.0);
         ASSERT_NE(before, -1.0);
 
-        for (const double value : noFloat) {
+        // By name, the message names the field that the name reaches.
+        const std::string refusal =
+            "does not fit the header field "s + (std::string_view(name).starts_with("attr.") ? name : "");
+        const auto refused = [&](auto value) {
             SCOPED_TRACE(value);
             header.SetAttribute(name, value);
-            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit the header field"));
-            const PropertyBag bag = BagOf(name, value);
+            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, refusal));
+            PropertyBag bag;
+            bag.SetValue(name, value);
             header.SetAttribute("", bag);
-            EXPECT_TRUE(takenFromBag ? Failed(header, StatusCode::WriteFailed) : Succeeded(header));
+            EXPECT_TRUE(takenFromBag ? Failed(header, StatusCode::WriteFailed, refusal) : Succeeded(header));
             element.SetDataContext(nullptr, nullptr, &bag);
-            EXPECT_TRUE(takenFromBag ? Failed(element, StatusCode::WriteFailed) : Succeeded(element));
+            EXPECT_TRUE(takenFromBag ? Failed(element, StatusCode::WriteFailed, refusal) : Succeeded(element));
             EXPECT_EQ(header.GetAttribute(name, -1.0), before);
-        }
+        };
+        std::ranges::for_each(noFloat, refused);
+        if (onALine) std::ranges::for_each(notFinite, refused);
         Close(*filer);
 
         if (sample != nullptr) {
