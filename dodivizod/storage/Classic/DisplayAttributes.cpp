@@ -26,8 +26,12 @@ AttributeValue GetNumber(const Header& header, std::string_view field) {
     return UnitNumber(header.Get<double>(field), std::make_unique<Converter>());
 }
 
+/// Through a float, as the percentages are kept; one that no float holds is refused.
 void SetPercentage(Header& header, std::string_view field, const AttributeValue& value) {
-    header.Set(field, static_cast<float>(std::get<UnitNumber>(value).GetValue()));
+    const double percent = std::get<UnitNumber>(value).GetValue();
+    const std::optional<float> narrowed = ValueAs<float>(percent);
+    if (!narrowed) throw DoesNotFit(field, FormatShortest(percent));
+    header.Set(field, *narrowed);
 }
 
 void SetLength(Header& header, std::string_view field, const AttributeValue& value) {

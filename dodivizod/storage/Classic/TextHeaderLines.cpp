@@ -52,16 +52,19 @@ std::string Quoted(std::string text, std::size_t width) {
     return '"' + text + '"';
 }
 
+/// A reader refuses the text of a float that is not finite.
+void RequireFinite(std::string_view name, double number) {
+    if (!std::isfinite(number)) throw DoesNotFit(name, FormatShortest(number));
+}
+
 std::string FormatField(const Header& header, std::string_view name) {
     if (name == shortSerial && header.Get<std::int32_t>(longSerial) != 0) name = longSerial;
     const HeaderFieldInfo& field = *DatHeaderMap().Find(name);
     switch (field.type) {
         case AttributeType::String: return Quoted(header.Get<std::string>(name), field.length - 1);
         case AttributeType::Float: {
-            // A reader refuses the text of any other.
             const auto number = header.Get<double>(name);
-            if (!std::isfinite(number))
-                throw Failure(StatusCode::WriteFailed, std::string(name) + " is " + FormatGeneral(number));
+            RequireFinite(name, number);
             return FormatGeneral(number);
         }
         case AttributeType::Int32: return std::to_string(header.Get<std::int32_t>(name));
@@ -82,7 +85,7 @@ AttributeValue ConsumeQuoted(std::string_view& line, std::size_t width) {
 /// A field keeps a float, and one that the float cannot hold is as damaged as "inf".
 AttributeValue ConsumeFloat(std::string_view& line, std::string_view ends) {
     const std::optional<double> number = ConsumeNumberWord<double>(line, ends);
-    return number && std::isfinite(static_cast<float>(*number)) ? static_cast<float>(*number) : AttributeValue();
+    return number && HasValueAs<float>(*number) ? ConvertNumber<float>(*number) : AttributeValue();
 }
 
 /// The bits of a `T`, written with or without a sign.
@@ -158,6 +161,13 @@ void ReadHeaderLines(TextReader& reader, std::span<const TextFormat> versions, H
     for (const Line& line : LinesOf(*format)) ParseLine(reader.RequireLine(), line, header);
     if (reader.RequireLine() != std::string(1, closingMark))
         throw Failure(StatusCode::InvalidContent, "The header lacks its closing line");
+}
+
+void RequireLineHolds(std::string_view name, const AttributeValue& value) {
+    const bool onALine = std::ranges::any_of(
+        headerLines, [&](const Line& line) { return std::ranges::find(line.Fields(), name) != line.Fields().end(); });
+    const std::optional<double> number = ValueAs<double>(value);
+    if (onALine && number && FieldOf(name).type == AttributeType::Float) RequireFinite(name, *number);
 }
 
 std::string FormatHeaderLines(const TextFormat& format, const Header& header) {

@@ -38,9 +38,15 @@ std::optional<PropertyValue> ToPropertyValue(const AttributeValue& value);
 template <class To>
 using CutThrough = std::conditional_t<std::is_signed_v<To> && sizeof(To) <= 4, std::int32_t, std::int64_t>;
 
+/// The magnitude from which a double rounds to no finite float: halfway between the largest float and 2^128, where
+/// rounding to even goes up.
+inline constexpr double floatOverflow = 0x1.ffffffp127;
+
 /// Whether `value` has a value as a `To`: false only for a floating value going to an integer type that has no
-/// integer part (NaN, an infinity) or whose integer part lies beyond `CutThrough<To>`, or for a `std::uint64_t`
-/// beyond 2^64. Such a value has no low bits to keep, so no number would be more right than another.
+/// integer part (NaN, an infinity) or whose integer part lies beyond `CutThrough<To>`, for a `std::uint64_t`
+/// beyond 2^64, or for a double whose nearest float is no finite number (NaN, an infinity, or one beyond the
+/// float's range). Such a value has no low bits to keep, or no float near it, so no number would be more right than
+/// another. A float is a float as it is, whatever it holds.
 template <class To, class From>
 constexpr bool HasValueAs(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
@@ -54,15 +60,18 @@ constexpr bool HasValueAs(From value) {
         } else {
             return exact >= -limit && exact < top;
         }
+    } else if constexpr (std::is_same_v<From, double> && std::is_same_v<To, float>) {
+        return value > -floatOverflow && value < floatOverflow;  // A NaN fails both.
     } else {
         return true;
     }
 }
 
 /// The one conversion between numeric types. An integer keeps its low bits. A fraction is cut toward zero,
-/// through `CutThrough<To>`, whose low bits are kept. A value without `HasValueAs` becomes the lowest value of
-/// that integer first, so that a block of values converts without a cast that C++ leaves undefined; a single
-/// value of the host's goes through `ValueAs`, which refuses it instead.
+/// through `CutThrough<To>`, whose low bits are kept. A double becomes the nearest float. A value without
+/// `HasValueAs` becomes the lowest value of that integer first, or the float's infinity of its sign, so that a block
+/// of values converts without a cast that C++ leaves undefined; a single value of the host's goes through
+/// `ValueAs`, which refuses it instead.
 template <class To, class From>
 constexpr To ConvertNumber(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
@@ -72,6 +81,11 @@ constexpr To ConvertNumber(From value) {
         if (!HasValueAs<To>(exact)) return static_cast<To>(lowest);
         if (std::is_same_v<To, std::uint64_t> && exact >= -static_cast<double>(lowest)) return static_cast<To>(exact);
         return static_cast<To>(static_cast<Through>(exact));
+    } else if constexpr (std::is_same_v<From, double> && std::is_same_v<To, float>) {
+        constexpr float infinity = std::numeric_limits<float>::infinity();
+        if (value >= floatOverflow) return infinity;
+        if (value <= -floatOverflow) return -infinity;
+        return static_cast<float>(value);
     } else {
         return static_cast<To>(value);
     }
@@ -100,8 +114,8 @@ bool LacksValueAs(const AttributeValue& value, AttributeType type);
 /// The shortest text of `value` that reads back as it, in no locale: "nan", "-inf", "1e+300", "0.1".
 std::string FormatShortest(double value);
 
-/// The failure of a getter for `type`, an integer type, when the attribute `name` holds a `number` that has no value
-/// as one.
+/// The failure of a getter for `type`, an integer type or a float, when the attribute `name` holds a `number` that has
+/// no value as one.
 Failure NoValueAs(std::string_view name, const AttributeValue& number, AttributeType type);
 
 /// `ValueAs` for a type that is known at run time only; absence when the value does not convert.

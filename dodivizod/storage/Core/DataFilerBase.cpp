@@ -1,6 +1,7 @@
 #include "dodivizod/storage/Core/DataFilerBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "dodivizod/storage/Core/Strings.h"
@@ -146,6 +147,14 @@ DataElementBase* DataFilerBase::FindTopLevel(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+
+// Unlike `std::min` and `std::max`, these keep a NaN wherever it comes, so that a summary with one agrees with none.
+double Smaller(double held, double next) { return std::isnan(held) || held < next ? held : next; }
+double Larger(double held, double next) { return std::isnan(held) || held > next ? held : next; }
+
+}  // namespace
+
 DataFilerBase::ElementSummary DataFilerBase::SummariseElements() const {
     std::optional<ElementSummary> summary;
     for (DataElementBase* element : TopLevelElements()) {
@@ -158,8 +167,8 @@ DataFilerBase::ElementSummary DataFilerBase::SummariseElements() const {
         const Window2D& window = *context.GetWindow();
         const UnitNumber& resolution = *context.GetLateralResolution();
         const double meters = resolution.GetValue(Unit::Meters);
-        summary = summary ? ElementSummary{summary->window.Union(window), std::min(summary->smallestResolution, meters),
-                                           std::max(summary->largestResolution, meters)}
+        summary = summary ? ElementSummary{summary->window.Union(window), Smaller(summary->smallestResolution, meters),
+                                           Larger(summary->largestResolution, meters)}
                           : ElementSummary{window, meters, meters};
     }
     return summary.value_or(ElementSummary());

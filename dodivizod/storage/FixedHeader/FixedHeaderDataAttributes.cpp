@@ -44,7 +44,7 @@ void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue
         trial.Write(*info, converted);
         if (trial != image_) RequireNewHeader();
     }
-    PrepareFieldWrite(*info, converted);
+    PrepareFieldWrite(field, *info, converted);
     const HeaderImage before = image_;
     image_.Write(*info, converted);
     changed_ = changed_ || image_ != before;

@@ -154,8 +154,9 @@ protected:
     virtual void PrepareHeaderForSave() {}
     /// Prepares the header of an element that never got data; false when the format leaves it out.
     virtual bool PrepareHeaderWithoutData() { return true; }
-    /// Sees a value of the host's, in the field's type, before it is stored, and may refuse it.
-    virtual void PrepareFieldWrite(const HeaderFieldInfo& /*field*/, const AttributeValue& /*value*/) {}
+    /// Sees a value of the host's for the field `name`, in the field's type, before it is stored, and may refuse it.
+    virtual void PrepareFieldWrite(std::string_view /*name*/, const HeaderFieldInfo& /*field*/,
+                                   const AttributeValue& /*value*/) {}
     /// Whether a property bag must leave the name alone at present, although its table allows it.
     virtual bool IsLocked(std::string_view /*name*/) const { return false; }
 

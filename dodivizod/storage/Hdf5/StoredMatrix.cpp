@@ -61,7 +61,8 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     constexpr std::size_t batchBytes = std::size_t{1} << 20;
     const hsize_t width = box.size[1];
     const hsize_t rowsPerBatch = std::max<hsize_t>(1, batchBytes / sizeof(double) / std::max<hsize_t>(width, 1));
-    const double limit = std::min(storedNoData, matrix.NoData());
+    // A NaN code marks the NaN values, which go without data as any NaN does; no other value lies at or above it.
+    const double limit = std::isnan(storedNoData) ? matrix.NoData() : std::min(storedNoData, matrix.NoData());
     bool finite = true;
     for (hsize_t row = 0; row < box.size[0]; row += rowsPerBatch) {
         DataSet::Box batch = box;

@@ -75,7 +75,8 @@ void LegacyDatDataAttributes::PrepareHeaderForSave() {
     PutFormat(Get<int>("attr.phase_res") < 2 ? 1 : 2);
 }
 
-void LegacyDatDataAttributes::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
+void LegacyDatDataAttributes::PrepareFieldWrite(std::string_view /*name*/, const HeaderFieldInfo& field,
+                                                const AttributeValue& value) {
     // The magic number gives the header's size, and so where the blocks begin.
     if (field.offset == 0 && IsHeaderInFile() && ValueAs<std::uint32_t>(value) != Get<std::uint32_t>("magic_number"))
         throw Failure(StatusCode::HeaderFormatFrozen);

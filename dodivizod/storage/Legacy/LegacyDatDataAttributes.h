@@ -22,7 +22,7 @@ private:
     std::uint64_t GetElementEnd(const File& file) const override;
     bool CanRewriteHeader() const override { return true; }
     void PrepareHeaderForSave() override;
-    void PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) override;
+    void PrepareFieldWrite(std::string_view name, const HeaderFieldInfo& field, const AttributeValue& value) override;
 
     int Format() const;
     void PutFormat(int format);

@@ -132,7 +132,7 @@ std::string Header::WriteHeader() const {
     return {reinterpret_cast<const char*>(Image().Bytes().data()), HeaderSize()};
 }
 
-void Header::PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) {
+void Header::PrepareFieldWrite(std::string_view /*name*/, const HeaderFieldInfo& field, const AttributeValue& value) {
     // Under another magic number, the other fields would be looked for in the wrong places.
     if (field.offset == 0 && ValueAs<std::uint32_t>(value) != swliMagic.Of(version_))
         throw Failure(StatusCode::HeaderFormatFrozen);

@@ -43,7 +43,7 @@ private:
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) override;
     std::string WriteHeader() const override;
     bool CanRewriteHeader() const override { return true; }
-    void PrepareFieldWrite(const HeaderFieldInfo& field, const AttributeValue& value) override;
+    void PrepareFieldWrite(std::string_view name, const HeaderFieldInfo& field, const AttributeValue& value) override;
 
     std::size_t HeaderSize() const;
     bool SharesWindow() const { return version_ >= 3; }

@@ -1,7 +1,6 @@
 #include "dodivizod/storage/Legacy/SwliDisplayNames.h"
 
 #include <array>
-#include <cmath>
 
 #include "dodivizod/storage/Classic/DisplayAttributes.h"
 #include "dodivizod/storage/Core/Strings.h"
@@ -29,8 +28,12 @@ constexpr CustomAttribute scanLength{
         return AttributeValue(FormatFixed(header.Get<double>(field), 2));
     },
     [](Header& header, std::string_view field, const AttributeValue& text) {
-        const std::optional<float> number = ParseLeadingNumber<float>(std::get<std::string>(text));
-        if (number && std::isfinite(*number)) header.Set(field, *number);
+        const std::string& given = std::get<std::string>(text);
+        if (const std::optional<float> number = ParseLeadingNumber<float>(given)) {
+            header.Set(field, *number);
+        } else if (const std::optional<double> wider = ParseLeadingNumber<double>(given)) {
+            header.Set(field, *wider);  // A number that no float holds, which the field refuses.
+        }
     },
 };
 

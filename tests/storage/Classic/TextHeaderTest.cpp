@@ -135,17 +135,16 @@ TEST_P(TextHeader, AnyFiniteFloatReadsBackAndNoOtherIsWritten) {
         EXPECT_THAT(MeasurementOf(*filer).GetAttributes()->GetAttribute("attr.part_thickness", 0.0F),
                     testing::FloatNear(value, std::abs(value) * 1e-5F));
     }
-    // A reader would refuse the file.
-    const DoubleMatrix2D surface = SampleSurface();
+    // A reader would refuse the file, so the setter refuses the value, and the write goes on without it.
     for (const float value : {-Limits::infinity(), Limits::quiet_NaN()}) {
         std::filesystem::remove(Scratch());
-        const auto filer = Open(Name(), Scratch(), DataFiler::Create);
-        MeasurementElement& element = NewMeasurement(*filer);
-        element.GetAttributes()->SetAttribute("attr.part_thickness", value);
-        element.WriteMeasurement(&surface, noIntensity, nullptr);
-        EXPECT_TRUE(Failed(element, StatusCode::WriteFailed, "attr.part_thickness is "));
-        filer->Close();
-        EXPECT_EQ(ReadBytes(Scratch()), "");
+        Written([&](DataAttributes& attributes) {
+            attributes.SetAttribute("attr.part_thickness", value);
+            EXPECT_TRUE(
+                Failed(attributes, StatusCode::WriteFailed, "does not fit the header field attr.part_thickness"));
+        });
+        const auto filer = Open(Name(), Scratch());
+        EXPECT_EQ(MeasurementOf(*filer).GetAttributes()->GetAttribute("attr.part_thickness", -1.0F), 0.0F);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <cmath>
 
 #include "dodivizod/storage/Core/AttributeValue.h"
@@ -33,11 +34,11 @@ TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerVal
         EXPECT_EQ(ValueAs<std::int64_t>(value), std::nullopt) << value;
         EXPECT_EQ(ValueAs<std::uint8_t>(value), std::nullopt) << value;
         EXPECT_EQ(ValueAs<std::uint64_t>(value), std::nullopt) << value;
-        EXPECT_EQ(ValueAs<std::int16_t>(static_cast<float>(value)), std::nullopt) << value;
+        EXPECT_EQ(ValueAs<std::int16_t>(ConvertNumber<float>(value)), std::nullopt) << value;
         EXPECT_EQ(TypeOf(ConvertValue(value, AttributeType::UInt32)), AttributeType::None) << value;
         EXPECT_TRUE(LacksValueAs(value, AttributeType::Int64)) << value;
-        // Into the floating types every value goes, and a block of values converts without failing.
-        EXPECT_TRUE(ValueAs<float>(value)) << value;
+        // Into a double every value goes, and a block of values converts without failing.
+        EXPECT_TRUE(ValueAs<double>(value)) << value;
         EXPECT_EQ(ConvertNumber<std::int64_t>(value), INT64_MIN) << value;
         EXPECT_EQ(ConvertNumber<std::int16_t>(value), 0) << value;
     }
@@ -68,6 +69,43 @@ TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerVal
         EXPECT_EQ(ValueAs<std::int64_t>(converted), expected) << type << " " << value;
         EXPECT_EQ(LacksValueAs(value, type), !expected) << type << " " << value;
     }
+}
+
+TEST_F(Helpers, ADoubleWithoutAFiniteNearestFloatHasNoFloatValue) {
+    constexpr float largest = FLT_MAX;
+    // Halfway between the largest float and 2^128 a double rounds to even, which is up.
+    const double halfway = double{largest} + 0x1p103;
+    const struct {
+        double value;
+        std::optional<float> expected;
+    } cases[] = {
+        {1e300, std::nullopt},
+        {-1e300, std::nullopt},
+        {INFINITY, std::nullopt},
+        {double{NAN}, std::nullopt},
+        {halfway, std::nullopt},
+        {-halfway, std::nullopt},
+        {std::nextafter(halfway, 0.0), largest},
+        {-std::nextafter(halfway, 0.0), -largest},
+        {0.1, 0.1F},
+        {1e-300, 0.0F},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(ValueAs<float>(value), expected) << value;
+        EXPECT_EQ(LacksValueAs(value, AttributeType::Float), !expected) << value;
+        EXPECT_EQ(TypeOf(ConvertValue(value, AttributeType::Float)),
+                  expected ? AttributeType::Float : AttributeType::None)
+            << value;
+    }
+    // A block converts without a cast that C++ leaves undefined: beyond the range lies the infinity of its sign.
+    EXPECT_EQ(ConvertNumber<float>(1e300), INFINITY);
+    EXPECT_EQ(ConvertNumber<float>(-halfway), -INFINITY);
+    EXPECT_TRUE(std::isnan(ConvertNumber<float>(double{NAN})));
+
+    // A float is itself, and a double holds every float.
+    EXPECT_TRUE(ValueAs<float>(INFINITY));
+    EXPECT_EQ(ValueAs<double>(-INFINITY), -INFINITY);
+    EXPECT_FALSE(LacksValueAs(NAN, AttributeType::Float));
 }
 
 #ifdef STORAGE_SANITIZES_UNDEFINED

@@ -262,6 +262,22 @@ TEST_F(Hdf5Filer, TheFilesContextIsStoredOrSummarised) {
     EXPECT_EQ(Code(*filer), 4);
 }
 
+TEST_F(Hdf5Filer, AResolutionOfNaNAgreesWithNoOtherWhereverItComes) {
+    const UnitNumber fine = Length(2, Unit::MicroMeters), unknown = Length(NAN, Unit::MicroMeters);
+    for (const bool measurementFirst : {true, false}) {
+        const Filer filer = NewFiler("HDF5");
+        filer->Open(Scratch(measurementFirst ? "first" : "second").wstring(), DataFiler::Create);
+        NewMeasurement(*filer).SetDataContext(nullptr, measurementFirst ? &unknown : &fine, nullptr);
+        NewAcquisition(*filer).SetDataContext(nullptr, measurementFirst ? &fine : &unknown, nullptr);
+        Close(*filer);
+        const Filer reread = Open("HDF5", Scratch(measurementFirst ? "first" : "second"));
+        DataContext context;
+        reread->GetDataContext(context);
+        EXPECT_TRUE(Succeeded(*reread));
+        EXPECT_EQ(context.GetLateralResolution()->GetValue(Unit::Meters), -1) << measurementFirst;
+    }
+}
+
 TEST_F(Hdf5Filer, CloseReportsWhatItCouldNotWriteAndStoresTheRest) {
     const Filer filer = Create();
     DataAttributes& attributes = *NewMeasurement(*filer).GetAttributes();

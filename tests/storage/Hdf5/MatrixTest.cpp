@@ -174,6 +174,47 @@ TEST_F(Hdf5Matrix, TheStoredNoDataValueAndNarrowerTypesAreHonoured) {
     EXPECT_EQ(MeasurementOf(*filer_).GetDataSize("Map"), 16U) << "the size that ReadData fills";
 }
 
+TEST_F(Hdf5Matrix, ANoDataCodeOfNaNMarksOnlyTheNaNValues) {
+    DoubleMatrix2D written(0, 0, 4, 1);
+    std::ranges::copy(std::array{1.0, 2.0, 3.0, 4.0}, written[0]);
+    element_.WriteDoubleMatrix("Surface", written);
+    element_.WriteIntMatrix("Map", RowOf({-5, 99, 100, 101}, std::make_unique<CountsConverter>()));
+    Close(*filer_);
+    const double noData = DoubleMatrix2D().NoData();
+    const int noCount = IntMatrix2D().NoData();
+    const struct {
+        double code;
+        std::vector<double> heights;
+        std::vector<int> counts;
+    } cases[] = {
+        {NAN, {1, 2, 3, noData}, {-5, 99, 100, 101}},
+        {-NAN, {1, 2, 3, noData}, {-5, 99, 100, 101}},
+        {2.5, {1, 2, noData, noData}, {-5, noCount, noCount, noCount}},
+        {noData, {1, 2, 3, noData}, {-5, 99, 100, 101}},
+    };
+    for (const auto& [code, heights, counts] : cases) {
+        SCOPED_TRACE(code);
+        Edit([code = code](StoredFile& file) {
+            const std::array values = {1.0, 2.0, 3.0, double{NAN}};
+            const hid_t dataSet = file.Own(H5Dopen2(file.Id(), file.Item("Surface").c_str(), H5P_DEFAULT));
+            EXPECT_GE(H5Dwrite(dataSet, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+            for (const char* item : {"Surface", "Map"})
+                file.SetAttribute(file.Item(item), "No Data", H5T_NATIVE_DOUBLE, &code);
+        });
+        Reopen(*filer_);
+        DataElement& stored = MeasurementOf(*filer_);
+        DoubleMatrix2D surface;
+        stored.ReadDoubleMatrix("Surface", surface, nullptr);
+        EXPECT_TRUE(Succeeded(stored));
+        EXPECT_EQ(std::vector(surface.Values().begin(), surface.Values().end()), heights);
+        IntMatrix2D map;
+        stored.ReadIntMatrix("Map", map, nullptr);
+        EXPECT_TRUE(Succeeded(stored));
+        EXPECT_EQ(std::vector(map.Values().begin(), map.Values().end()), counts);
+        Close(*filer_);
+    }
+}
+
 TEST_F(Hdf5Matrix, ARewriteNeedsTheSameTypeAndShape) {
     element_.WriteIntMatrix("Map", IntMatrix2D(0, 0, 4, 6));
     element_.WriteFrameBuffer("Frames", SampleFrames(8, 2));
