@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "dodivizod/storage/Core/AttributeValue.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 
 // Rules that turn one stored value into the host's, or back. A format picks one for an item, and the row loops
 // apply it.
@@ -25,17 +26,25 @@ template <class Host, class Stored, std::endian Order, class Rule>
 inline constexpr bool keepsBytes = std::is_same_v<Rule, Unchanged>&& std::is_same_v<Host, Stored> &&
                                    (sizeof(Host) == 1 || Order == std::endian::native);
 
-/// From the file: a value below the limit is scaled, and cut toward zero for an integer matrix; the limit and all
-/// above it mean no data.
+/// A scaled value with data as the host holds it: cut toward zero for an integer matrix; for a height, through
+/// `AsData`, so that the read's check refuses one that could only be held as no data.
+template <class Host>
+constexpr Host HostValue(double scaled) {
+    if constexpr (std::is_floating_point_v<Host>) {
+        return AsData(scaled);
+    } else {
+        return ConvertNumber<Host>(scaled);
+    }
+}
+
+/// From the file: a value below the limit is scaled; the limit and all above it mean no data.
 template <class Stored, class Host = double>
 struct ScaleBelowLimit {
     Stored noDataLimit;
     double scale;
     Host noDataValue;
 
-    Host operator()(Stored value) const {
-        return value < noDataLimit ? ConvertNumber<Host>(value * scale) : noDataValue;
-    }
+    Host operator()(Stored value) const { return value < noDataLimit ? HostValue<Host>(value * scale) : noDataValue; }
 };
 
 /// From the file: only the one stored value means no data.
@@ -46,7 +55,7 @@ struct ScaleUnlessNoData {
     double noDataValue;
 
     double operator()(Stored value) const {
-        return value != storedNoData ? static_cast<double>(value) * scale : noDataValue;
+        return value != storedNoData ? AsData(static_cast<double>(value) * scale) : noDataValue;
     }
 };
 
