@@ -111,14 +111,15 @@ struct ItemRead {
     /// Fills the target with `rule` of each stored value.
     template <class Stored, std::endian Order, class Rule = Unchanged>
     void FromBinary(Rule rule = {}) const {
-        Fill(BinaryValues<Stored, Order>(file, info.dataPosition), rule);
+        WithCheapestRule(rule,
+                         [&](auto cheapest) { Fill(BinaryValues<Stored, Order>(file, info.dataPosition), cheapest); });
     }
 
     /// Likewise, and answers the reader, which stands behind the item's last value.
     template <class Stored, class Rule>
     TextReader FromText(Rule rule) const {
         TextReader reader(file, info.dataPosition);
-        Fill(TextValues<Stored>(reader), rule);
+        WithCheapestRule(rule, [&](auto cheapest) { Fill(TextValues<Stored>(reader), cheapest); });
         return reader;
     }
 

@@ -41,6 +41,10 @@ TEST_F(ItemReads, AScaledValueWithDataNeverBecomesTheNoDataMark) {
     EXPECT_EQ(unlessNoData(2), INFINITY);
     EXPECT_EQ(unlessNoData(-1), largest);
     EXPECT_EQ(unlessNoData(-2), -largest);
+    EXPECT_TRUE(belowLimit.NeedsGuard() && unlessNoData.NeedsGuard());
+    // Where no stored value can reach the mark, a read takes the rule without its guard.
+    EXPECT_FALSE((ScaleBelowLimit<std::int32_t>{100, 1e298, largest}.NeedsGuard()));
+    EXPECT_FALSE((ScaleUnlessNoData<std::int64_t>{-1, 1e288, largest}.NeedsGuard()));
 }
 
 }  // namespace
