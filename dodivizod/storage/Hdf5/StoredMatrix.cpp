@@ -52,8 +52,9 @@ bool MarkNoData(std::span<double> values, double storedNoData, double matrixNoDa
 }
 
 /// Reads the part of a double matrix in batches of rows that stay in the processor's cache, so that marking each
-/// batch's points without data costs little. Fails with `ReadFailed` when a value with data is no finite number:
-/// the container holds the values in their own unit, so only damage gives one.
+/// batch's points without data costs little. Fails with `ReadFailed` when a value with data is no finite number
+/// below the host's no-data mark: the container holds the values in their own unit, so only damage, or a writer that
+/// marks no data otherwise, gives one.
 void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet::Box& box, DoubleMatrix2D& matrix,
                     double storedNoData) {
     constexpr std::size_t batchBytes = std::size_t{1} << 20;
