@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,15 +22,8 @@ hid_t Checked(hid_t result) {
     return result;
 }
 
-/// Fails unless every one of `count` heights is a finite number: neither a writer nor a reader of heights may hand on
-/// another, so each looks at every value, and so does a baseline of either.
-void RequireFiniteHeights(const double* heights, std::size_t count) {
-    if (!std::all_of(heights, heights + count, [](double height) { return std::isfinite(height); }))
-        throw std::runtime_error("A height is no finite number");
-}
-
-/// Writes and reads one dataset with the type, shape, chunks and filter of an item that the module has written. Heights
-/// are looked at, as `RequireFiniteHeights` says.
+/// Writes and reads one dataset with the type, shape, chunks and filter of an item that the module has written: the
+/// bare work of a user's own program, which looks at none of the values.
 class DirectCalls {
 public:
     DirectCalls(const Path& container, const std::string& item) {
@@ -52,7 +43,6 @@ public:
     DirectCalls& operator=(const DirectCalls&) = delete;
 
     void Write(const Path& path, const void* values) const {
-        if (HoldsHeights()) RequireFiniteHeights(static_cast<const double*>(values), ValueCount());
         const hid_t file = Checked(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
         const hid_t dataSet = H5Dcreate2(file, "Item", type_, space_, H5P_DEFAULT, creationList_, H5P_DEFAULT);
         Checked(H5Dwrite(dataSet, type_, H5S_ALL, H5S_ALL, H5P_DEFAULT, values));
@@ -68,15 +58,11 @@ public:
         Check(
             memory.Allocate({0, 0, static_cast<int>(H5Sget_simple_extent_npoints(space_)), 1}, 1, H5Tget_size(type_)));
         Checked(H5Dread(dataSet, type_, H5S_ALL, H5S_ALL, H5P_DEFAULT, memory.As<void>()));
-        if (HoldsHeights()) RequireFiniteHeights(memory.As<double>(), ValueCount());
         H5Dclose(dataSet);
         H5Fclose(file);
     }
 
 private:
-    bool HoldsHeights() const { return H5Tequal(type_, H5T_NATIVE_DOUBLE) > 0; }
-    std::size_t ValueCount() const { return static_cast<std::size_t>(H5Sget_simple_extent_npoints(space_)); }
-
     hid_t type_;
     hid_t space_;
     hid_t creationList_;
@@ -85,11 +71,10 @@ private:
 /// What any reader of a container must do to reach the values of its one surface, by direct calls. It opens the file,
 /// reads the whole table "/MetaData", follows the links Root, Measurement, Surface and Path in it to the surface's
 /// dataset, reads the dataset's attributes "Coordinates", "No Data" and the three converters, which give the values
-/// their place, their holes and their units, and then reads the values into fresh memory of the host's kind, and
-/// looks at each of them.
+/// their place, their holes and their units, and then reads the values into fresh memory of the host's kind.
 ///
 /// The module can do no less for a read, so this baseline leaves in the row only what the module adds: the checks of
-/// types, links, storage and heap references, the element tree, and its own layers. It reads the table with a
+/// types, links, storage, heap references and values, the element tree, and its own layers. It reads the table with a
 /// conversion buffer of the table's size, as the module does, since the library would otherwise clear two mebibytes.
 class ContainerReader {
 public:
@@ -132,7 +117,6 @@ public:
         CellMemory memory;
         Check(memory.Allocate({0, 0, window.width, window.height}, 1, sizeof(double)));
         Checked(H5Dread(dataSet, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, memory.As<void>()));
-        RequireFiniteHeights(memory.As<double>(), static_cast<std::size_t>(window.width) * window.height);
         H5Dclose(dataSet);
         H5Fclose(file);
     }

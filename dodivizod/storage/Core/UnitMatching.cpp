@@ -94,9 +94,9 @@ double ValueIn(const UnitNumber& number, const Unit& unit) {
     return value;
 }
 
-bool HoldsFiniteValues(const DataWindow2D<double>& window) {
+bool AllFinite(const DataWindow2D<double>& window) {
     for (int row = 0; row < window.Height(); ++row) {
-        if (!AreFinite(window.Row(row))) return false;
+        if (!AllFinite(window.Row(row))) return false;
     }
     return true;
 }

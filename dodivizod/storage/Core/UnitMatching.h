@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -37,11 +38,18 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
 /// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
 double ValueIn(const UnitNumber& number, const Unit& unit);
 
+/// The host's mark of a point without data: the largest finite double. No value with data may have it, or it would
+/// read as a hole.
+inline constexpr double noDataMark = std::numeric_limits<double>::max();
+
 /// Whether `project` of each of `values` is a finite number. A product with zero stays zero for those alone. Sixteen
 /// sums of them let the compiler use vectors without waiting for one sum to finish before the next, so that this
-/// costs little inside a read's loop.
+/// costs little inside a read's or a write's loop over values that are still in the cache.
+///
+/// A read or a write of heights gives its values with data through `AsData` first, so that one with no place in a
+/// matrix fails here too; the host's no-data mark passes, since only points without data hold it.
 template <class Project = std::identity>
-bool AreFinite(std::span<const double> values, Project project = {}) {
+bool AllFinite(std::span<const double> values, Project project = {}) {
     constexpr std::size_t lanes = 16;
     double sums[lanes] = {};
     std::size_t i = 0;
@@ -54,9 +62,12 @@ bool AreFinite(std::span<const double> values, Project project = {}) {
     return total == 0.0;
 }
 
-/// Whether each value of `window` is a finite number. No data is held as the largest finite value, so only a value
-/// that overflowed, or that was stored so, fails.
-bool HoldsFiniteValues(const DataWindow2D<double>& window);
+/// Whether each value of `window` is a finite number, as above.
+bool AllFinite(const DataWindow2D<double>& window);
+
+/// A value with data as a matrix may hold it: one that is no finite number below the host's no-data mark becomes
+/// +inf, which `AllFinite` refuses, instead of reading as a point without data.
+constexpr double AsData(double value) { return value < noDataMark ? value : std::numeric_limits<double>::infinity(); }
 
 /// Whether values that overflow in the unit of `requested` overflow already in one that the file's own scales give:
 /// the stored unit, or metres when it relates to them. `overflowsIn` answers for the factor from such a unit to

@@ -97,7 +97,7 @@ void Element::ReadMatrix(const std::string& name, ElementDataType type, DataMatr
             const ItemRead<DataMatrix2D<T>> read{
                 item.name, locked.file, item.info, {item.info.dataWindow, item.validWindow}, matrix, factor, {}};
             ReadDataWindow(read);
-            return read.allFinite ? *read.allFinite : HoldsFiniteValues(matrix);
+            return read.allFinite ? *read.allFinite : AllFinite(matrix);
         };
         try {
             if (readScaled(scale)) return;
@@ -111,7 +111,7 @@ void Element::ReadMatrix(const std::string& name, ElementDataType type, DataMatr
             RefuseInfiniteValue(item.name, byFile, requested);
         } catch (...) {
             // A read that fails part way leaves the values that it read, but none that overflowed.
-            if (!HoldsFiniteValues(matrix)) matrix.SetAll(matrix.NoData());
+            if (!AllFinite(matrix)) matrix.SetAll(matrix.NoData());
             throw;
         }
     }

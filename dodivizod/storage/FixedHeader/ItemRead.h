@@ -29,7 +29,7 @@ public:
     void ReadValues(std::span<T> values, Rule rule) {
         if constexpr (keepsBytes<T, Stored, Order, Rule>) {
             file_.Read(offset_, std::as_writable_bytes(values));
-            if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && AreFinite(values);
+            if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && Storage::AllFinite(values);
             SkipValues(values.size());
         } else {
             while (!values.empty()) {
@@ -40,7 +40,7 @@ public:
                 for (std::size_t i = 0; i < count; ++i)
                     target[i] = static_cast<T>(rule(Load<Stored, Order>(bytes + i * sizeof(Stored))));
                 // Checked while the values are still in the cache.
-                if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && AreFinite({target, count});
+                if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && Storage::AllFinite({target, count});
                 SkipValues(count);
                 values = values.subspan(count);
             }
@@ -73,7 +73,7 @@ public:
     template <class T, class Rule>
     void ReadValues(std::span<T> values, Rule rule) {
         for (T& value : values) value = static_cast<T>(rule(Next()));
-        if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && AreFinite(values);
+        if constexpr (std::is_floating_point_v<T>) finite_ = finite_ && Storage::AllFinite(values);
     }
 
     /// Whether each value read into a double so far is a finite number.
@@ -104,21 +104,22 @@ struct ItemRead {
     /// From the stored unit to the target's. For frames, the power of two that raises the stored resolution to the
     /// target's.
     double scale;
-    /// Whether each value that the shared loops gave to a double matrix is a finite number; empty when a format
-    /// filled the matrix by itself.
+    /// Whether each value that the shared loops gave to a double matrix is a finite number, over every fill of
+    /// this read; empty when a format filled the matrix by itself.
     mutable std::optional<bool> allFinite;
 
     /// Fills the target with `rule` of each stored value.
     template <class Stored, std::endian Order, class Rule = Unchanged>
     void FromBinary(Rule rule = {}) const {
-        Fill(BinaryValues<Stored, Order>(file, info.dataPosition), rule);
+        WithCheapestRule(rule,
+                         [&](auto cheapest) { Fill(BinaryValues<Stored, Order>(file, info.dataPosition), cheapest); });
     }
 
     /// Likewise, and answers the reader, which stands behind the item's last value.
     template <class Stored, class Rule>
     TextReader FromText(Rule rule) const {
         TextReader reader(file, info.dataPosition);
-        Fill(TextValues<Stored>(reader), rule);
+        WithCheapestRule(rule, [&](auto cheapest) { Fill(TextValues<Stored>(reader), cheapest); });
         return reader;
     }
 
@@ -135,7 +136,7 @@ private:
             }
         } else {
             FillWindow(values, target, rule);
-            allFinite = values.AllFinite();
+            allFinite = allFinite.value_or(true) && values.AllFinite();
         }
     }
 

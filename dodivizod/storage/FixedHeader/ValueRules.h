@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <type_traits>
 
 #include "dodivizod/storage/Core/AttributeValue.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 
 // Rules that turn one stored value into the host's, or back. A format picks one for an item, and the row loops
 // apply it.
@@ -25,30 +27,64 @@ template <class Host, class Stored, std::endian Order, class Rule>
 inline constexpr bool keepsBytes = std::is_same_v<Rule, Unchanged>&& std::is_same_v<Host, Stored> &&
                                    (sizeof(Host) == 1 || Order == std::endian::native);
 
-/// From the file: a value below the limit is scaled, and cut toward zero for an integer matrix; the limit and all
-/// above it mean no data.
-template <class Stored, class Host = double>
+/// A scaled value with data as the host holds it: cut toward zero for an integer matrix; for a height, through
+/// `AsData` where `guarded`, so that the read's check refuses one that could only be held as no data.
+template <class Host, bool guarded>
+constexpr Host HostValue(double scaled) {
+    if constexpr (!std::is_floating_point_v<Host>) {
+        return ConvertNumber<Host>(scaled);
+    } else if constexpr (guarded) {
+        return AsData(scaled);
+    } else {
+        return scaled;
+    }
+}
+
+/// Whether some value of `Stored` times `scale` could reach the host's no-data mark. Where none can, a rule needs
+/// no guard, which would cost a fast read a good part of its time.
+template <class Stored>
+bool MayReachNoDataMark(double scale) {
+    const double largest = std::max(-static_cast<double>(std::numeric_limits<Stored>::lowest()),
+                                    static_cast<double>(std::numeric_limits<Stored>::max()));
+    return !(largest * std::abs(scale) < noDataMark / 2);
+}
+
+/// From the file: a value below the limit is scaled; the limit and all above it mean no data.
+template <class Stored, class Host = double, bool guarded = true>
 struct ScaleBelowLimit {
     Stored noDataLimit;
     double scale;
     Host noDataValue;
 
     Host operator()(Stored value) const {
-        return value < noDataLimit ? ConvertNumber<Host>(value * scale) : noDataValue;
+        return value < noDataLimit ? HostValue<Host, guarded>(value * scale) : noDataValue;
     }
+    bool NeedsGuard() const { return guarded && std::is_floating_point_v<Host> && MayReachNoDataMark<Stored>(scale); }
+    ScaleBelowLimit<Stored, Host, false> Unguarded() const { return {noDataLimit, scale, noDataValue}; }
 };
 
 /// From the file: only the one stored value means no data.
-template <class Stored>
+template <class Stored, bool guarded = true>
 struct ScaleUnlessNoData {
     Stored storedNoData;
     double scale;
     double noDataValue;
 
     double operator()(Stored value) const {
-        return value != storedNoData ? static_cast<double>(value) * scale : noDataValue;
+        return value != storedNoData ? HostValue<double, guarded>(static_cast<double>(value) * scale) : noDataValue;
     }
+    bool NeedsGuard() const { return guarded && MayReachNoDataMark<Stored>(scale); }
+    ScaleUnlessNoData<Stored, false> Unguarded() const { return {storedNoData, scale, noDataValue}; }
 };
+
+/// Calls `use` with `rule`, or with the same rule without its guard where `rule` says that it needs none.
+template <class Rule, class Use>
+void WithCheapestRule(const Rule& rule, Use use) {
+    if constexpr (requires { rule.Unguarded(); }) {
+        if (!rule.NeedsGuard()) return use(rule.Unguarded());
+    }
+    use(rule);
+}
 
 /// To the file: a height is scaled and rounded half away from zero. `RequireStorable` must have passed.
 template <class Stored>

@@ -181,15 +181,25 @@ void Hdf5DataElement::StoreItem(ItemName name, const std::string& groupName, con
         if (stored.Extents() != item.layout.shape || !HoldSameValues(stored.StoredType(), item.layout.fileType)) {
             throw Failure(StatusCode::ItemPresent, name);
         }
+        if (item.refuseValues) item.refuseValues(stored);
         return fill(std::move(stored));
     }
 
-    MetaDataNodeImpl& node = Node().Root().NewUniqueNode();
+    // The node comes once the values are in, and a write that fails part way takes its dataset away again, so that
+    // a refused value leaves no trace of the item.
+    const std::string nodeName = WindowsUtil::MakeGuid();
+    const std::string path = names::dataGroup + groupName + "/" + nodeName;
+    try {
+        fill(file_.CreateDataSet(path, item.layout));
+    } catch (...) {
+        file_.RemoveDataSet(path);
+        throw;
+    }
+    MetaDataNodeImpl& node = Node().Root().NewNode(nodeName);
     Hdf5MetaDataId facts(node);
     facts.SetDataType(item.type);
     facts.SetName(name);
-    facts.SetPath(names::dataGroup + groupName + "/" + node.Name());
-    fill(file_.CreateDataSet(facts.GetPath(), item.layout));
+    facts.SetPath(path);
     Node().Link(name, node);
 }
 

@@ -35,7 +35,7 @@ struct MemoryForm {
 };
 
 NewItem RawItem(std::uint64_t size, decltype(NewItem::write) write) {
-    return {ElementDataType::Blob, {NumberType<std::uint8_t>(), {size}, DataSetLayout::Block}, std::move(write)};
+    return {ElementDataType::Blob, {NumberType<std::uint8_t>(), {size}, DataSetLayout::Block}, std::move(write), {}};
 }
 
 /// Runs steps that call the host's chunker. An exception of the host's own becomes a failure with `code`.

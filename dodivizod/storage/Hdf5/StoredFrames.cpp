@@ -92,7 +92,7 @@ NewItem FramesItem(const FrameBuffer& frameBuffer) {
         attributes.WriteValue(names::groupNumber, groupNumber);
     };
     const Shape shape = WithFrames(frameBuffer.GetNumberOfFrames(), ShapeOf(frameBuffer.GetAllocatedWindow()));
-    return {ElementDataType::Frames, {pixelType, shape, DataSetLayout::Slices}, write};
+    return {ElementDataType::Frames, {pixelType, shape, DataSetLayout::Slices}, write, {}};
 }
 
 void ReadFrames(const DataSet& dataSet, FrameBuffer& frameBuffer, ElementRes resolution, const Window2D* window,

@@ -78,7 +78,7 @@ NewItem ImageItem(const void* data, const ImageGeometry& geometry, bool swapRedB
         attributes.WriteValue(names::imageWidth, geometry.width);
     };
     const Shape shape = {static_cast<hsize_t>(geometry.height), stride / pixelSize, pixelSize};
-    return {ElementDataType::Image, {NumberType<std::uint8_t>(), shape, DataSetLayout::Slices}, write};
+    return {ElementDataType::Image, {NumberType<std::uint8_t>(), shape, DataSetLayout::Slices}, write, {}};
 }
 
 void ReadStoredImage(const DataSet& dataSet, void* buffer, const ImageGeometry& geometry, bool swapRedBlue) {

@@ -1,7 +1,9 @@
 #include "dodivizod/storage/Hdf5/StoredMatrix.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -38,31 +40,28 @@ void RequireRoomToScale(const IntMatrix2D& matrix, double scale) {
     }
 }
 
-/// Gives each value that the container marks as no data (at `limit` or above), or that the host counts as such, the
-/// matrix's no-data value, and answers whether each value with data is a finite number.
-bool MarkNoData(std::span<double> values, double limit, double matrixNoData) {
+/// Gives each value that the container marks as no data (at `storedNoData` or above), or that the host counts as
+/// such, the matrix's no-data value, and answers whether each value with data is a finite number below the host's
+/// no-data mark.
+bool MarkNoData(std::span<double> values, double storedNoData, double matrixNoData) {
     // Most containers mark no data as the matrix does, and hold no value to change; a pass that only reads the
     // values is the cheapest way to tell.
-    if (limit == matrixNoData && AreFinite(values)) return true;
-    constexpr double lowest = -std::numeric_limits<double>::infinity();
-    bool finite = true;
-    for (double& value : values) {
-        if (!(value < limit)) value = matrixNoData;
-        finite &= value > lowest;
-    }
-    return finite;
+    if (storedNoData == matrixNoData && AllFinite(values)) return true;
+    for (double& value : values) value = value < storedNoData ? AsData(value) : matrixNoData;
+    return AllFinite(values);
 }
 
 /// Reads the part of a double matrix in batches of rows that stay in the processor's cache, so that marking each
-/// batch's points without data costs little. Fails with `ReadFailed` when a value with data is no finite number:
-/// the container holds the values in their own unit, so only damage gives one.
+/// batch's points without data costs little. Fails with `ReadFailed` when a value with data is no finite number
+/// below the host's no-data mark: the container holds the values in their own unit, so only damage, or a writer that
+/// marks no data otherwise, gives one.
 void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet::Box& box, DoubleMatrix2D& matrix,
                     double storedNoData) {
     constexpr std::size_t batchBytes = std::size_t{1} << 20;
     const hsize_t width = box.size[1];
     const hsize_t rowsPerBatch = std::max<hsize_t>(1, batchBytes / sizeof(double) / std::max<hsize_t>(width, 1));
-    // A NaN code marks the NaN values, which go without data as any NaN does; no other value lies at or above it.
-    const double limit = std::isnan(storedNoData) ? matrix.NoData() : std::min(storedNoData, matrix.NoData());
+    // A NaN code marks the NaN values, which go without data as any NaN does, and every other value reads.
+    const double code = std::isnan(storedNoData) ? std::numeric_limits<double>::infinity() : storedNoData;
     bool finite = true;
     for (hsize_t row = 0; row < box.size[0]; row += rowsPerBatch) {
         DataSet::Box batch = box;
@@ -70,7 +69,7 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
         batch.size[0] = std::min(rowsPerBatch, box.size[0] - row);
         const std::span<double> values = matrix.Values().subspan(row * width, batch.size[0] * width);
         dataSet.Read(NumberType<double>(), batch, values.data());
-        finite = MarkNoData(values, limit, matrix.NoData()) && finite;
+        finite = MarkNoData(values, code, matrix.NoData()) && finite;
     }
     if (!finite) {
         matrix.SetAll(matrix.NoData());
@@ -78,29 +77,53 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     }
 }
 
-/// Fails unless every value with data stays finite once scaled. `ReadFailed` when it overflows already in a unit
-/// that the stored converter gives, else `UnsuitableConverter`.
+/// Fails unless every value with data stays a finite number below the host's no-data mark once scaled. `ReadFailed`
+/// when it leaves them already in a unit that the stored converter gives, else `UnsuitableConverter`.
 void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, double scale,
                         const UnitConverter& stored) {
-    double largest = 0.0;
-    for (const double value : matrix.Values()) {
-        if (matrix.IsDataValid(value)) largest = std::max(largest, std::abs(value));
-    }
-    if (std::isfinite(largest * scale)) return;
+    const PeakValley extremes = PeakValley::Calculate(matrix);
+    const auto overflows = [&](double factor) {
+        return !AllFinite(std::array{AsData(extremes.peak * factor), AsData(extremes.valley * factor)});
+    };
+    if (!overflows(scale)) return;
     const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
     RefuseInfiniteValue(
         item,
-        OverflowsInFileUnits(stored, requested,
-                             [&](double toRequested) { return !std::isfinite(largest * (scale / toRequested)); }),
+        OverflowsInFileUnits(stored, requested, [&](double toRequested) { return overflows(scale / toRequested); }),
         requested);
 }
 
-/// Fails with `WriteFailed` unless every value with data stays a finite number in the stored unit: a read gives no
-/// data for +inf and refuses -inf, so a write that stored one could not be read back.
-void RequireFiniteOnceStored(const DoubleMatrix2D& matrix, double scale) {
-    const double noData = matrix.NoData();
-    if (!AreFinite(matrix.Values(), [&](double value) { return value < noData ? value * scale : 0.0; }))
+/// `values` as they are stored: in the base unit, by `scale`. Fails with `WriteFailed` unless each value with data is
+/// a finite number there below the host's no-data mark: a read refuses -inf and gives the mark and all above it as no
+/// data, so a write that stored one could not be read back. Scaled values go to `scaled`, which then holds the mark
+/// for each point without data.
+std::span<const double> StoredHeights(std::span<const double> values, double noData, double scale,
+                                      std::vector<double>& scaled) {
+    bool storable = false;
+    if (scale == 1.0) {
+        storable = AllFinite(values, [noData](double value) { return value < noData ? value : 0.0; });
+    } else {
+        scaled.resize(values.size());
+        std::ranges::transform(values, scaled.begin(),
+                               [&](double value) { return value < noData ? AsData(value * scale) : noData; });
+        values = scaled;
+        storable = AllFinite(values);
+    }
+    if (!storable)
         throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
+    return values;
+}
+
+/// Calls `write` with each batch of the heights as they are stored, checked right before it goes to the library,
+/// while it is still in the processor's cache.
+void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
+                        const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
+    const auto width = static_cast<std::size_t>(matrix.Width());
+    std::vector<double> scaled;
+    dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
+        const std::span<const double> values = matrix.Values().subspan(first * width, count * width);
+        write(first, count, StoredHeights(values, matrix.NoData(), scale, scaled).data());
+    });
 }
 
 template <class T>
@@ -123,12 +146,14 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
     const double scale = ScaleToBaseUnit(RequireConverter(matrix.GetZUnitManager()));
     if constexpr (std::is_integral_v<T>) {
         if (scale != 1.0) RequireWholeValues(matrix, scale);
-    } else {
-        RequireFiniteOnceStored(matrix, scale);
     }
 
     const auto write = [&matrix, scale](DataSet& dataSet, std::int32_t groupNumber) {
-        if (scale == 1.0) {
+        if constexpr (std::is_floating_point_v<T>) {
+            ForEachStoredBatch(dataSet, matrix, scale, [&](hsize_t first, hsize_t count, const double* values) {
+                dataSet.WriteSlices(NumberType<double>(), first, count, values);
+            });
+        } else if (scale == 1.0) {
             dataSet.WriteAll(NumberType<T>(), matrix.Values().data());
         } else {
             WriteScaledRows(dataSet, matrix, scale);
@@ -141,7 +166,12 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
         attributes.WriteConverter(names::yConverter, RequireConverter(matrix.GetYUnitManager()));
         attributes.WriteConverter(names::zConverter, RequireConverter(matrix.GetZUnitManager()));
     };
-    return {matrixType<T>, {NumberType<T>(), ShapeOf(matrix), DataSetLayout::Slices}, write};
+    NewItem item{matrixType<T>, {NumberType<T>(), ShapeOf(matrix), DataSetLayout::Slices}, write, {}};
+    if constexpr (std::is_floating_point_v<T>)
+        item.refuseValues = [&matrix, scale](const DataSet& stored) {
+            ForEachStoredBatch(stored, matrix, scale, [](hsize_t, hsize_t, const double*) {});
+        };
+    return item;
 }
 
 template <class T>

@@ -70,6 +70,23 @@ TEST_F(ScaledRead, AHeightThatOverflowsFailsTheReadAndSaysWhetherTheFileOrTheUni
          20,
          byNanometers,
          Unit::Meters},
+        // The host marks points without data with the largest double, so a height must not become it either. The
+        // second height is the largest double in nanometres, by the converters' factor of 999999999.9999999.
+        {"SDF",
+         "sdf.txt",
+         {{"Zscale = 1e-09", "Zscale = 1"}, {"\n62.5 ", "\n1.7976931348623157e308 "}},
+         Unit::Meters,
+         35,
+         byFile,
+         {}},
+        {"SDF",
+         "sdf.txt",
+         {{"Zscale = 1e-09", "Zscale = 1"}, {"\n62.5 ", "\n1.797693134862316e299 "}},
+         Unit::NanoMeters,
+         20,
+         byNanometers,
+         Unit::Meters},
+        {"XYZ", "xyz.txt", {{"5 3 -0.05", "5 3 1.7976931348623157e308"}}, Unit::MicroMeters, 35, byFile, {}},
         {"XYZ", "xyz.txt", {{"5 3 -0.05", "5 3 1e308"}}, Unit::NanoMeters, 20, byNanometers, Unit::MicroMeters},
         {"XYZ", "xyz.txt", {{"6 3 -0.0537", "6 3 -1e308"}}, Unit::NanoMeters, 20, byNanometers, Unit::Meters},
     };

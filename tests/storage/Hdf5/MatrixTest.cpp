@@ -158,6 +158,88 @@ TEST_F(Hdf5Matrix, AHeightThatOverflowsOnTheWayToTheRequestedUnitFailsTheRead) {
     EXPECT_THAT(std::vector(read[0], read[0] + 3), ElementsAre(read.NoData(), read.NoData(), 1));
 }
 
+/// Holds heights in fourths of their unit's size, so that they are stored four times as large.
+struct FourTimesSmaller : HeightConverter {
+    FourTimesSmaller() : HeightConverter(Unit::Fringes, 8e-7) {}
+    std::unique_ptr<UnitConverter> Clone() const override { return std::make_unique<FourTimesSmaller>(); }
+    double GetSlopeToBaseUnit(const Unit& unit) const override { return HeightConverter::GetSlopeToBaseUnit(unit) / 4; }
+};
+
+TEST_F(Hdf5Matrix, AHeightThatWouldBeStoredAsNoDataIsRefusedAndLeavesNoTrace) {
+    // Two batches of the write, with the height that cannot be stored in the second.
+    const auto surfaceWith = [](double last, std::unique_ptr<UnitConverter> z) {
+        DoubleMatrix2D surface = SampleSurface(1e-9, 0, {0, 0, 1024, 520});
+        surface[519][1023] = last;
+        surface.GetZUnitManager().SetConverter(std::move(z));
+        return surface;
+    };
+    constexpr double largest = std::numeric_limits<double>::max();
+    const struct {
+        const char* label;
+        DoubleMatrix2D surface;
+    } cases[] = {
+        {"-inf", surfaceWith(-INFINITY, std::make_unique<HeightConverter>())},
+        {"-inf once scaled", surfaceWith(-largest, std::make_unique<FourTimesSmaller>())},
+        {"the largest double once scaled", surfaceWith(largest / 4, std::make_unique<FourTimesSmaller>())},
+    };
+    const DoubleMatrix2D stored = surfaceWith(1e-6, std::make_unique<HeightConverter>());
+    element_.WriteDoubleMatrix("Stored", stored);
+    ASSERT_TRUE(Succeeded(element_));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        element_.WriteDoubleMatrix("Surface", test.surface);
+        EXPECT_TRUE(Failed(element_, 39, "A value with data has no finite value in the converter's base unit"));
+        EXPECT_FALSE(element_.HasData("Surface"));
+        // A rewrite is refused before it has changed a value.
+        element_.WriteDoubleMatrix("Stored", test.surface);
+        EXPECT_EQ(Code(element_), 39);
+        DoubleMatrix2D read;
+        element_.ReadDoubleMatrix("Stored", read, nullptr);
+        EXPECT_TRUE(SameValues(read, stored));
+    }
+    element_.WriteDoubleMatrix("Half", surfaceWith(largest / 8, std::make_unique<FourTimesSmaller>()));
+    EXPECT_TRUE(Succeeded(element_)) << "half the largest double is a height";
+    Close(*filer_);
+    EXPECT_THAT(Dump("-n"), Not(testing::HasSubstr("/Data/Surface/"))) << "no dataset of a refused write is left";
+}
+
+TEST_F(Hdf5Matrix, TheLargestDoubleIsNoHeightThatAReadGives) {
+    const auto row = [](std::vector<double> values) {
+        DoubleMatrix2D matrix(0, 0, static_cast<int>(values.size()), 1);
+        std::ranges::copy(values, matrix[0]);
+        matrix.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>());
+        return matrix;
+    };
+    constexpr double largest = std::numeric_limits<double>::max();
+    // In metres, this height is the largest double in nanometres, by the converters' factor of 999999999.9999999.
+    constexpr double inNanometers = 1.797693134862316e299;
+    element_.WriteDoubleMatrix("Large", row({1, inNanometers}));
+    element_.WriteDoubleMatrix("Marked", row({1, 2}));
+    Close(*filer_);
+    Edit([&](StoredFile& file) {
+        // Another writer that marks no data with +inf holds the largest double as a height.
+        const std::array values = {1.0, largest};
+        const hid_t dataSet = file.Own(H5Dopen2(file.Id(), file.Item("Marked").c_str(), H5P_DEFAULT));
+        EXPECT_GE(H5Dwrite(dataSet, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+        const double infinity = INFINITY;
+        file.SetAttribute(file.Item("Marked"), "No Data", H5T_NATIVE_DOUBLE, &infinity);
+    });
+    Reopen(*filer_);
+    DataElement& element = MeasurementOf(*filer_);
+    DoubleMatrix2D read;
+    element.ReadDoubleMatrix("Marked", read, nullptr);
+    EXPECT_TRUE(Failed(element, 35, "A value of Marked is no finite number under the file's own scale"));
+    EXPECT_TRUE(std::ranges::all_of(read.Values(), [&](double value) { return value == read.NoData(); }));
+
+    read.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(Unit::NanoMeters));
+    element.ReadDoubleMatrix("Large", read, nullptr);
+    EXPECT_TRUE(Failed(element, 20, "A value of Large is too large to be given in NanoMeters"));
+    read.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(Unit::Meters));
+    element.ReadDoubleMatrix("Large", read, nullptr);
+    EXPECT_TRUE(Succeeded(element));
+    EXPECT_EQ(read[0][1], inNanometers);
+}
+
 TEST_F(Hdf5Matrix, TheStoredNoDataValueAndNarrowerTypesAreHonoured) {
     element_.WriteIntMatrix("Map", IntMatrix2D(0, 0, 4, 1));
     Close(*filer_);

@@ -134,6 +134,16 @@ DataSet ContainerFile::CreateDataSet(const std::string& path, const DataSetLayou
     return {std::move(created), *this};
 }
 
+void ContainerFile::RemoveDataSet(const std::string& path) noexcept {
+    try {
+        const SplitPath parts(path);
+        const Handle group = Walk(parts.group, false);
+        if (group && HasDataSet(*group, parts.name)) Call(failed, H5Ldelete, *group, parts.name.c_str(), H5P_DEFAULT);
+    } catch (...) {
+        // What remains is a dataset that nothing links to.
+    }
+}
+
 void ContainerFile::Close(bool keepChanges) {
     readable_.reset();
     types_.reset();

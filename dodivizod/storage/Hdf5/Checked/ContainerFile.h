@@ -43,6 +43,9 @@ public:
     std::optional<DataSet> OpenDataSet(const std::string& path);
     /// Creates the groups of the path too, and replaces a dataset of that name.
     DataSet CreateDataSet(const std::string& path, const DataSetLayout& layout);
+    /// Takes the dataset's link away, if there is one. Never throws: it serves to clean up after a failure, whose
+    /// report comes first.
+    void RemoveDataSet(const std::string& path) noexcept;
 
     /// Only its success says that everything was stored. Without `keepChanges` the file stays as it was.
     void Close(bool keepChanges);
