@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -24,9 +25,10 @@ int OpenFlags(File::Mode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end. It means nothing to a regular file.
     constexpr int always = O_CLOEXEC | O_NONBLOCK;
     if (mode == File::Mode::Read) return always | O_RDONLY;
-    if (mode == File::Mode::ReadWriteOrCreate) return always | O_RDWR | O_CREAT;
-    // A created file is readable too, so that a writer can see what another has changed in it.
-    return always | (mode == File::Mode::Create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR);
+    if (mode == File::Mode::ReadWrite) return always | O_RDWR;
+    // Never O_TRUNC: another writer may be within its step. A created file is readable too, so that a writer can see
+    // what another has changed in it.
+    return always | O_RDWR | O_CREAT;
 }
 
 int OpenFile(const std::string& path, File::Mode mode) {
@@ -37,9 +39,14 @@ int OpenFile(const std::string& path, File::Mode mode) {
     return descriptor;
 }
 
+File::TestHook& Hook() {
+    static File::TestHook hook;
+    return hook;
+}
+
 }  // namespace
 
-File::File(const std::string& path, Mode mode) : descriptor_(OpenFile(path, mode)) {
+File::File(const std::string& path, Mode mode) : path_(path), descriptor_((Step(Moment::Opening), OpenFile(path, mode))) {
     if (descriptor_ < 0) {
         const int error = errno;
         throw Failure(StatusCode::NotOpen, "Failed to open the file; File Name: \"" + path + "\"; Error Number: " +
@@ -47,7 +54,13 @@ File::File(const std::string& path, Mode mode) : descriptor_(OpenFile(path, mode
     }
     readable_ = (fcntl(descriptor_, F_GETFL) & O_ACCMODE) != O_WRONLY;
     try {
-        knownSize_ = Size();
+        if (mode == Mode::Create) {
+            Step(Moment::Opened);
+            ExclusiveLock step(*this);
+            if (!Truncate(0)) throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
+            step.Accept();
+        }
+        seenSize_ = Size();
     } catch (...) {
         close(descriptor_);
         throw;
@@ -62,6 +75,17 @@ std::uint64_t File::Size() const {
     struct stat facts {};
     if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::ReadFailed, "Seek to the end of file failed");
     return static_cast<std::uint64_t>(facts.st_size);
+}
+
+bool File::IsAtPath() const {
+    struct stat named {};
+    if (stat(path_.c_str(), &named) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
+    }
+    struct stat open {};
+    if (fstat(descriptor_, &open) != 0) throw Failure(StatusCode::ReadFailed, Reason(errno));
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino && open.st_nlink > 0;
 }
 
 bool File::TryLock(Lock lock) {
@@ -82,6 +106,7 @@ std::size_t File::ReadSome(std::uint64_t offset, std::span<std::byte> bytes) con
             throw Failure(StatusCode::ReadFailed, Reason(errno));
         }
     }
+    if (reading_ != nullptr) reading_->Keep(offset, bytes.first(done));
     return done;
 }
 
@@ -99,7 +124,6 @@ std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> byt
             break;
         }
     }
-    if (done > 0) knownSize_ = std::max(knownSize_, offset + done);
     return done;
 }
 
@@ -107,45 +131,127 @@ void File::Write(std::uint64_t offset, std::span<const std::byte> bytes) {
     if (WriteSome(offset, bytes) != bytes.size()) throw Failure(StatusCode::WriteFailed, Reason(errno));
 }
 
-bool File::Truncate(std::uint64_t size) {
-    if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) return false;
-    knownSize_ = size;
-    return true;
-}
+bool File::Truncate(std::uint64_t size) { return ftruncate(descriptor_, static_cast<off_t>(size)) == 0; }
 
 void File::Close() {
     if (close(std::exchange(descriptor_, -1)) != 0) throw Failure(StatusCode::WriteFailed, Reason(errno));
 }
 
+void File::SetTestHook(TestHook hook) { Hook() = std::move(hook); }
+
+void File::Step(Moment moment) const {
+    if (const TestHook& hook = Hook()) hook(moment, path_);
+}
+
 namespace {
+
+enum class Granted { Yes, Busy, WithoutLocks };
 
 /// A lock of the whole file that belongs to the open file description, so that two openers in one process exclude
 /// each other as two processes do.
-bool LockWholeFile(int descriptor, short type) {
+Granted LockWholeFile(int descriptor, short type) {
     struct flock range {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
     while (fcntl(descriptor, F_OFD_SETLK, &range) != 0) {
-        if (errno == EAGAIN || errno == EACCES) return false;
-        if (errno != EINTR) return true;
+        if (errno == EAGAIN || errno == EACCES) return Granted::Busy;
+        // A file system that keeps no such locks, or a kernel that lacks open-file-description locks.
+        if (errno == ENOLCK || errno == EINVAL) return Granted::WithoutLocks;
+        if (errno != EINTR) {
+            throw Failure(type == F_WRLCK ? StatusCode::WriteFailed : StatusCode::ReadFailed,
+                          "The file could not be locked: " + Reason(errno));
+        }
     }
-    return true;
+    return Granted::Yes;
 }
 
 }  // namespace
 
-File::WriterStep::WriterStep(File& file) : file_(file) {
-    // Polled, because a blocking wait could not give up; other writers hold it only while they write.
+void File::TakeLock(short type) const {
+    if (lockDepth_ > 0) {
+        if (type == F_WRLCK && heldLock_ == F_RDLCK)
+            throw Failure(StatusCode::General, "A shared lock cannot become the exclusive one");
+        ++lockDepth_;
+        return;
+    }
+    // Polled, because a blocking wait could not give up; other openers hold it only while they read or write.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto pause = std::chrono::microseconds(100);
-    while (!LockWholeFile(file_.descriptor_, F_WRLCK)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            throw Failure(StatusCode::LockTimeout, "Another writer held the file for ten seconds");
+    Granted granted = LockWholeFile(descriptor_, type);
+    if (granted == Granted::Busy) Step(Moment::Waiting);
+    for (; granted == Granted::Busy; granted = LockWholeFile(descriptor_, type)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw Failure(StatusCode::LockTimeout, "Another program held a lock on the file for ten seconds");
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20'000));
     }
+    heldLock_ = granted == Granted::Yes ? type : F_UNLCK;
+    lockDepth_ = 1;
+    try {
+        Step(Moment::Locked);
+    } catch (...) {
+        ReleaseLock();
+        throw;
+    }
 }
 
-File::WriterStep::~WriterStep() { LockWholeFile(file_.descriptor_, F_UNLCK); }
+void File::ReleaseLock() const {
+    if (--lockDepth_ > 0) return;
+    if (heldLock_ != F_UNLCK) {
+        try {
+            LockWholeFile(descriptor_, F_UNLCK);
+        } catch (const Failure&) {
+            // Closing the file releases it all the same.
+        }
+    }
+    heldLock_ = 0;
+}
+
+File::ExclusiveLock::ExclusiveLock(File& file) : file_(file) {
+    file_.TakeLock(F_WRLCK);
+    if (file_.lockDepth_ == 1) file_.accepted_ = false;
+}
+
+File::ExclusiveLock::~ExclusiveLock() {
+    if (file_.lockDepth_ == 1 && file_.accepted_) {
+        try {
+            file_.seenSize_ = file_.Size();
+        } catch (const Failure&) {
+            // The next step then finds the file changed, and writes nothing.
+            file_.seenSize_ = std::numeric_limits<std::uint64_t>::max();
+        }
+    }
+    file_.ReleaseLock();
+}
+
+File::SharedRead::SharedRead(const File& file, std::optional<std::uint64_t> start)
+    : file_(file), start_(start), outer_(file.reading_) {
+    file_.TakeLock(F_RDLCK);
+    file_.reading_ = this;
+}
+
+File::SharedRead::~SharedRead() {
+    file_.reading_ = outer_;
+    file_.ReleaseLock();
+}
+
+void File::SharedRead::Keep(std::uint64_t offset, std::span<const std::byte> bytes) {
+    if (!start_ || offset + bytes.size() <= *start_ || offset > *start_ + kept_.size()) return;
+    const std::uint64_t from = std::max(offset, *start_);
+    const std::span<const std::byte> part = bytes.subspan(from - offset);
+    const std::size_t at = from - *start_;
+    if (kept_.size() < at + part.size()) kept_.resize(at + part.size());
+    std::memcpy(&kept_[at], part.data(), part.size());
+}
+
+std::string File::SharedRead::Bytes(std::uint64_t size) {
+    if (start_ && kept_.size() < size) {
+        std::string rest(size - kept_.size(), '\0');
+        // Kept as it is read.
+        static_cast<void>(file_.ReadSome(*start_ + kept_.size(), std::as_writable_bytes(std::span(rest))));
+    }
+    return kept_.substr(0, size);
+}
 
 }  // namespace Vosk::Dodivizod::Storage
