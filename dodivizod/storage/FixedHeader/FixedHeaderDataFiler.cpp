@@ -93,9 +93,12 @@ void FixedHeaderDataFiler::SaveHeaders() {
     try {
         for (FixedHeaderDataAttributes* const header : headers) overwritten.push_back(header->SaveHeader(step.Lock()));
     } catch (const Failure& failure) {
+        // The header that failed has put itself back.
+        if (overwritten.empty()) throw;
         const std::string left = PutBack(step.GetFile(), overwritten, formerSize);
-        throw Failure(static_cast<StatusCode>(failure.GetStatus().GetCode()),
-                      failure.what() + (left.empty() ? std::string("; no header was written") : left));
+        throw Failure(
+            static_cast<StatusCode>(failure.GetStatus().GetCode()),
+            failure.what() + (left.empty() ? std::string("; the headers written before it were put back") : left));
     }
 }
 

@@ -46,7 +46,8 @@ File::TestHook& Hook() {
 
 }  // namespace
 
-File::File(const std::string& path, Mode mode) : path_(path), descriptor_((Step(Moment::Opening), OpenFile(path, mode))) {
+File::File(const std::string& path, Mode mode)
+    : path_(path), descriptor_((Step(Moment::Opening), OpenFile(path, mode))) {
     if (descriptor_ < 0) {
         const int error = errno;
         throw Failure(StatusCode::NotOpen, "Failed to open the file; File Name: \"" + path + "\"; Error Number: " +
