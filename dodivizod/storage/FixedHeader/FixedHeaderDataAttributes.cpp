@@ -84,10 +84,12 @@ std::uint64_t FixedHeaderDataAttributes::GetSize(std::string_view field) const {
 
 std::string PutBack(File& file, std::span<const Overwritten> overwritten, std::uint64_t size) {
     std::string left;
-    for (auto former = overwritten.rbegin(); former != overwritten.rend(); ++former) {
-        const std::span<const std::byte> bytes = std::as_bytes(std::span(former->bytes));
-        if (file.WriteSome(former->offset, bytes) != bytes.size()) {
-            left += "; the header at offset " + std::to_string(former->offset) + " could not be put back";
+    // The last first, so that where two overlap the earliest bytes stay.
+    for (std::size_t index = overwritten.size(); index-- > 0;) {
+        const Overwritten& former = overwritten[index];
+        const std::span<const std::byte> bytes = std::as_bytes(std::span(former.bytes));
+        if (file.WriteSome(former.offset, bytes) != bytes.size()) {
+            left += "; the header at offset " + std::to_string(former.offset) + " could not be put back";
         }
     }
     if (!file.Truncate(size)) left += "; the file could not be cut back to " + std::to_string(size) + " bytes";

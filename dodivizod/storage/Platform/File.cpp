@@ -187,7 +187,7 @@ void File::TakeLock(short type) const {
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20'000));
     }
-    heldLock_ = granted == Granted::Yes ? type : F_UNLCK;
+    heldLock_ = granted == Granted::Yes ? type : static_cast<short>(F_UNLCK);
     lockDepth_ = 1;
     try {
         Step(Moment::Locked);

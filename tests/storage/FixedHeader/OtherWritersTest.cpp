@@ -133,5 +133,20 @@ TEST_F(CreateBesideAWriter, WaitsUntilTheWriterHasEndedItsStep) {
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, phaseStep));
 }
 
+using FileLocks = ScratchTest;
+
+TEST_F(FileLocks, ALockThatTheSystemRefusesFailsWithAStatus) {
+    // Refused, not granted: the file is open for reading only.
+    WriteBytes(Scratch(), "bytes");
+    Storage::File file(Scratch().string(), Storage::File::Mode::Read);
+    try {
+        const Storage::File::ExclusiveLock lock(file);
+        ADD_FAILURE() << "The lock was taken";
+    } catch (const Storage::Failure& failure) {
+        EXPECT_EQ(failure.GetStatus().GetCode(), StatusCode::WriteFailed);
+        EXPECT_THAT(failure.what(), testing::HasSubstr("could not be locked"));
+    }
+}
+
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests

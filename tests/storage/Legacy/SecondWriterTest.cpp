@@ -186,6 +186,45 @@ TEST_F(SecondWriter, AClosePutsAllOfItsHeadersOrNone) {
     ExpectRefusedAfter(path, late, edits[0]);
 }
 
+TEST_F(SecondWriter, ACloseThatFailsLatePutsBackTheHeadersThatItWrote) {
+    // The edit of the first member is written in place before the header of a new member without data would be
+    // appended, which the full disk refuses.
+    const Path path = CopyOfSample("classic-2-sequence.bin");
+    const std::string before = ReadBytes(path);
+    const auto filer = Open("Legacy", path, DataFiler::ReadWrite);
+    FirstHeader(*filer).SetAttribute("Comment", "edited");
+    NewMeasurement(*filer, &SequenceOf(*filer));
+    {
+        const DiskLimit full(before.size());
+        filer->Close();
+    }
+    EXPECT_TRUE(Failed(*filer, StatusCode::WriteFailed, "; the headers written before it were put back"));
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(SecondWriter, AReaderThatHoldsTheLockMakesACloseWaitOnceAndIsNotCalledAWriter) {
+    const Path path = CopyOfSample("classic-2-sequence.bin");
+    const std::string before = ReadBytes(path);
+    const auto late = OpenOwnFiler("Legacy", path, DataFiler::ReadWrite);
+    for (const int member : {0, 1})
+        SequenceOf(*late).GetElement(member)->GetAttributes()->SetAttribute("Comment", "late");
+    const int reader = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &range), 0);
+    int waits = 0;
+    {
+        const FileHook hook([&](Moment moment, const std::string& /*path*/) { waits += moment == Moment::Waiting; });
+        late->Close();
+    }
+    close(reader);
+    EXPECT_TRUE(Failed(*late, StatusCode::LockTimeout, "for ten seconds"));
+    EXPECT_EQ(late->GetStatus().GetMessage().find("writer"), std::string::npos);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
 TEST_F(SecondWriter, AFileResizedByAnotherProgramTakesNoWrite) {
     // The other program adds a member's header without its blocks, as a writer that was killed leaves it, or a byte,
     // or cuts one off. Neither a new member nor an edit of a header is written behind or over that.
