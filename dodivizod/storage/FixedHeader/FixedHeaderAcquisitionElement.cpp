@@ -26,7 +26,7 @@ void FixedHeaderAcquisitionElement::WriteAcquisition(const AcquisitionData& data
 
         FixedHeaderDataFiler::WriteStep step = BeginWrite();
         Attributes().StoreItems(
-            step.Lock(), acquisitionItems, [&] { UpdateHeader(data, step.GetFile().Size()); },
+            step.Lock(), acquisitionItems, [&] { UpdateHeader(data, step.SizeFound()); },
             [&](OutputStream& out) { WriteBlocks(data, out); });
         for (const char* const item : acquisitionItems) {
             if (Node().FindTarget(item) == nullptr) FillDataMetaData(item);

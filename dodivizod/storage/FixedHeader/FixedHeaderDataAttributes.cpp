@@ -124,7 +124,7 @@ void FixedHeaderDataAttributes::StoreItems(File::ExclusiveLock& step, std::span<
                                            const std::function<void(OutputStream&)>& write) {
     RequireSettable();
     if (IsHeaderInFile()) RequireUnchangedByOthers(step.GetFile());
-    Store(step.GetFile(), items, update, write);
+    Store(step, items, update, write);
 }
 
 bool FixedHeaderDataAttributes::MustSave(const File& file) {
@@ -139,14 +139,14 @@ bool FixedHeaderDataAttributes::MustSave(const File& file) {
 Overwritten FixedHeaderDataAttributes::SaveHeader(File::ExclusiveLock& step) {
     Overwritten former{headerOffset_, IsHeaderInFile() ? storedHeader_ : std::string()};
     Store(
-        step.GetFile(), {}, [] {}, [](OutputStream& /*out*/) {});
+        step, {}, [] {}, [](OutputStream& /*out*/) {});
     return former;
 }
 
-void FixedHeaderDataAttributes::Store(File& file, std::span<const char* const> items,
+void FixedHeaderDataAttributes::Store(File::ExclusiveLock& step, std::span<const char* const> items,
                                       const std::function<void()>& update,
                                       const std::function<void(OutputStream&)>& write) {
-    const std::uint64_t fileSize = file.Size();
+    const std::uint64_t fileSize = step.Size();
     const auto forEachItem = [&](const auto& check) {
         for (const char* const item : items) {
             if (const std::optional<DataInfo> info = GetDataInfo(item)) check(item, *info);
@@ -168,7 +168,7 @@ void FixedHeaderDataAttributes::Store(File& file, std::span<const char* const> i
         forEachItem([](const char* /*item*/, const DataInfo& info) {
             RequireWithinLimit(info.dataPosition + info.fileDataSize);
         });
-        Append(file, header, write);
+        Append(step.GetFile(), fileSize, header, write);
     } catch (...) {
         image_ = before;
         throw;
@@ -176,10 +176,9 @@ void FixedHeaderDataAttributes::Store(File& file, std::span<const char* const> i
     RefreshConverters();
 }
 
-void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
+void FixedHeaderDataAttributes::Append(File& file, std::uint64_t formerSize, const std::string& header,
                                        const std::function<void(OutputStream&)>& write) {
     if (header.size() != headerSize_) throw Failure(StatusCode::HeaderFormatFrozen);
-    const std::uint64_t formerSize = file.Size();
     bool overwriting = false;
     const auto writeHeader = [&] {
         overwriting = IsHeaderInFile();

@@ -183,9 +183,11 @@ private:
     void Assign(std::string_view name, const AttributeValue& value);
     bool TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const;
     bool AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const;
-    void Store(File& file, std::span<const char* const> items, const std::function<void()>& update,
+    void Store(File::ExclusiveLock& step, std::span<const char* const> items, const std::function<void()>& update,
                const std::function<void(OutputStream&)>& write);
-    void Append(File& file, const std::string& header, const std::function<void(OutputStream&)>& write);
+    /// Writes the header and the blocks into a file of `formerSize` bytes, and cuts it back to that after a failure.
+    void Append(File& file, std::uint64_t formerSize, const std::string& header,
+                const std::function<void(OutputStream&)>& write);
     /// Fails with `WriteFailed` when the header's bytes are not what this object loaded or last wrote.
     void RequireUnchangedByOthers(const File& file) const;
     void RefreshConverters();

@@ -38,7 +38,8 @@ bool FixedHeaderDataFiler::Open(const std::wstring& path, std::uint32_t access) 
 }
 
 void FixedHeaderDataFiler::ScanElements() {
-    const std::uint64_t size = file_->Size();
+    // What a later write step compares the file with.
+    const std::uint64_t size = file_->SeenSize();
     DataElement* sequence = nullptr;
     std::uint64_t offset = 0;
     while (offset < size) {
@@ -88,7 +89,7 @@ void FixedHeaderDataFiler::SaveHeaders() {
     // All or nothing: every header is checked before the first is written, and put back when a later one fails.
     WriteStep step(*this);
     std::erase_if(headers, [&](FixedHeaderDataAttributes* header) { return !header->MustSave(step.GetFile()); });
-    const std::uint64_t formerSize = step.GetFile().Size();
+    const std::uint64_t formerSize = step.SizeFound();
     std::vector<Overwritten> overwritten;
     try {
         for (FixedHeaderDataAttributes* const header : headers) overwritten.push_back(header->SaveHeader(step.Lock()));
@@ -103,9 +104,8 @@ void FixedHeaderDataFiler::SaveHeaders() {
 }
 
 FixedHeaderDataFiler::WriteStep::WriteStep(FixedHeaderDataFiler& filer)
-    : lock_(filer.mutex_), fileLock_(filer.RequireFile()) {
-    filer.RequireAsLastSeen(GetFile());
-    fileLock_.Accept();
+    : lock_(filer.mutex_), fileLock_(filer.RequireFile()), sizeFound_(filer.RequireAsLastSeen(GetFile())) {
+    fileLock_.Accept(sizeFound_);
 }
 
 File& FixedHeaderDataFiler::RequireFile() {
@@ -113,7 +113,7 @@ File& FixedHeaderDataFiler::RequireFile() {
     return *file_;
 }
 
-void FixedHeaderDataFiler::RequireAsLastSeen(const File& file) const {
+std::uint64_t FixedHeaderDataFiler::RequireAsLastSeen(const File& file) const {
     const auto refuse = [](const std::string& what) {
         throw Failure(StatusCode::WriteFailed, "Another writer has changed the file since it was read here: " + what +
                                                    ", so nothing was written");
@@ -125,6 +125,7 @@ void FixedHeaderDataFiler::RequireAsLastSeen(const File& file) const {
     if (size != seen && !(seen > 0 && size > seen && TakesAppendedElements(file, seen, size))) {
         refuse("it has " + std::to_string(size) + " bytes, not " + std::to_string(seen));
     }
+    return size;
 }
 
 std::uint32_t FixedHeaderDataFiler::GetDataElementCategories(const std::wstring& path) {

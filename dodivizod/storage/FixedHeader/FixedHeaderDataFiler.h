@@ -37,10 +37,13 @@ public:
         explicit WriteStep(FixedHeaderDataFiler& filer);
         File::ExclusiveLock& Lock() { return fileLock_; }
         File& GetFile() const { return fileLock_.GetFile(); }
+        /// The file's size when the step began.
+        std::uint64_t SizeFound() const { return sizeFound_; }
 
     private:
         TimedLock lock_;
         File::ExclusiveLock fileLock_;
+        std::uint64_t sizeFound_;
     };
 
     ~FixedHeaderDataFiler() override;
@@ -93,7 +96,8 @@ private:
     void CheckNewElement(DataElement* parent, const std::string& name, std::uint32_t elementType) final;
     void ScanElements();
     File& RequireFile();
-    void RequireAsLastSeen(const File& file) const;
+    /// Answers the file's size.
+    std::uint64_t RequireAsLastSeen(const File& file) const;
     void SaveHeaders();
     const std::string& RefuseCompression();
 

@@ -31,12 +31,13 @@ int OpenFlags(File::Mode mode) {
     return always | O_RDWR | O_CREAT;
 }
 
-int OpenFile(const std::string& path, File::Mode mode) {
+int OpenFile(const std::string& path, File::Mode mode, bool& readable) {
+    readable = true;
     const int descriptor = open(path.c_str(), OpenFlags(mode), 0666);
+    if (descriptor >= 0 || errno != EACCES || mode != File::Mode::Create) return descriptor;
     // A file that its owner may write but not read can still be created.
-    if (descriptor < 0 && errno == EACCES && mode == File::Mode::Create)
-        return open(path.c_str(), (OpenFlags(mode) & ~O_RDWR) | O_WRONLY, 0666);
-    return descriptor;
+    readable = false;
+    return open(path.c_str(), (OpenFlags(mode) & ~O_RDWR) | O_WRONLY, 0666);
 }
 
 File::TestHook& Hook() {
@@ -46,22 +47,26 @@ File::TestHook& Hook() {
 
 }  // namespace
 
-File::File(const std::string& path, Mode mode)
-    : path_(path), descriptor_((Step(Moment::Opening), OpenFile(path, mode))) {
+File::File(const std::string& path, Mode mode) : path_(path) {
+    Step(Moment::Opening);
+    descriptor_ = OpenFile(path, mode, readable_);
     if (descriptor_ < 0) {
         const int error = errno;
         throw Failure(StatusCode::NotOpen, "Failed to open the file; File Name: \"" + path + "\"; Error Number: " +
                                                std::to_string(error) + "Message: " + Reason(error));
     }
-    readable_ = (fcntl(descriptor_, F_GETFL) & O_ACCMODE) != O_WRONLY;
     try {
         if (mode == Mode::Create) {
             Step(Moment::Opened);
             ExclusiveLock step(*this);
             if (!Truncate(0)) throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
-            step.Accept();
+            step.Accept(0);
         }
-        seenSize_ = Size();
+        struct stat facts {};
+        if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::NotOpen, Reason(errno));
+        seenSize_ = static_cast<std::uint64_t>(facts.st_size);
+        device_ = facts.st_dev;
+        inode_ = facts.st_ino;
     } catch (...) {
         close(descriptor_);
         throw;
@@ -80,13 +85,9 @@ std::uint64_t File::Size() const {
 
 bool File::IsAtPath() const {
     struct stat named {};
-    if (stat(path_.c_str(), &named) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return false;
-        throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
-    }
-    struct stat open {};
-    if (fstat(descriptor_, &open) != 0) throw Failure(StatusCode::ReadFailed, Reason(errno));
-    return named.st_dev == open.st_dev && named.st_ino == open.st_ino && open.st_nlink > 0;
+    if (stat(path_.c_str(), &named) == 0) return named.st_dev == device_ && named.st_ino == inode_;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
 }
 
 bool File::TryLock(Lock lock) {
@@ -125,6 +126,7 @@ std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> byt
             break;
         }
     }
+    if (accepted_ && done > 0) accepted_ = std::max(*accepted_, offset + done);
     return done;
 }
 
@@ -132,7 +134,11 @@ void File::Write(std::uint64_t offset, std::span<const std::byte> bytes) {
     if (WriteSome(offset, bytes) != bytes.size()) throw Failure(StatusCode::WriteFailed, Reason(errno));
 }
 
-bool File::Truncate(std::uint64_t size) { return ftruncate(descriptor_, static_cast<off_t>(size)) == 0; }
+bool File::Truncate(std::uint64_t size) {
+    if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) return false;
+    if (accepted_) accepted_ = size;
+    return true;
+}
 
 void File::Close() {
     if (close(std::exchange(descriptor_, -1)) != 0) throw Failure(StatusCode::WriteFailed, Reason(errno));
@@ -168,13 +174,14 @@ Granted LockWholeFile(int descriptor, short type) {
 
 }  // namespace
 
-void File::TakeLock(short type) const {
+void File::TakeLock(Lock lock) const {
     if (lockDepth_ > 0) {
-        if (type == F_WRLCK && heldLock_ == F_RDLCK)
+        if (lock == Lock::Exclusive && !exclusive_)
             throw Failure(StatusCode::General, "A shared lock cannot become the exclusive one");
         ++lockDepth_;
         return;
     }
+    const short type = lock == Lock::Exclusive ? F_WRLCK : F_RDLCK;
     // Polled, because a blocking wait could not give up; other openers hold it only while they read or write.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto pause = std::chrono::microseconds(100);
@@ -187,7 +194,8 @@ void File::TakeLock(short type) const {
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20'000));
     }
-    heldLock_ = granted == Granted::Yes ? type : static_cast<short>(F_UNLCK);
+    locked_ = granted == Granted::Yes;
+    exclusive_ = lock == Lock::Exclusive;
     lockDepth_ = 1;
     try {
         Step(Moment::Locked);
@@ -198,37 +206,27 @@ void File::TakeLock(short type) const {
 }
 
 void File::ReleaseLock() const {
-    if (--lockDepth_ > 0) return;
-    if (heldLock_ != F_UNLCK) {
-        try {
-            LockWholeFile(descriptor_, F_UNLCK);
-        } catch (const Failure&) {
-            // Closing the file releases it all the same.
-        }
+    if (--lockDepth_ > 0 || !std::exchange(locked_, false)) return;
+    try {
+        LockWholeFile(descriptor_, F_UNLCK);
+    } catch (const Failure&) {
+        // Closing the file releases it all the same.
     }
-    heldLock_ = 0;
 }
 
 File::ExclusiveLock::ExclusiveLock(File& file) : file_(file) {
-    file_.TakeLock(F_WRLCK);
-    if (file_.lockDepth_ == 1) file_.accepted_ = false;
+    file_.TakeLock(Lock::Exclusive);
+    if (file_.lockDepth_ == 1) file_.accepted_.reset();
 }
 
 File::ExclusiveLock::~ExclusiveLock() {
-    if (file_.lockDepth_ == 1 && file_.accepted_) {
-        try {
-            file_.seenSize_ = file_.Size();
-        } catch (const Failure&) {
-            // The next step then finds the file changed, and writes nothing.
-            file_.seenSize_ = std::numeric_limits<std::uint64_t>::max();
-        }
-    }
+    if (file_.lockDepth_ == 1 && file_.accepted_) file_.seenSize_ = *std::exchange(file_.accepted_, std::nullopt);
     file_.ReleaseLock();
 }
 
 File::SharedRead::SharedRead(const File& file, std::optional<std::uint64_t> start)
     : file_(file), start_(start), outer_(file.reading_) {
-    file_.TakeLock(F_RDLCK);
+    file_.TakeLock(Lock::Shared);
     file_.reading_ = this;
 }
 

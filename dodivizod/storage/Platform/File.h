@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,7 +47,8 @@ public:
     std::uint64_t SeenSize() const { return seenSize_; }
     /// False only for a file created where its owner may write but not read it.
     bool CanRead() const { return readable_; }
-    /// Whether the path still names this file: not renamed over, nor unlinked. Fails with `ReadFailed`.
+    /// Whether the path still names this file: not renamed over, nor unlinked. Fails with `ReadFailed` when the path
+    /// cannot be looked up.
     bool IsAtPath() const;
     /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
     /// system without locks never refuses. It is apart from the whole-file locks.
@@ -80,9 +83,12 @@ public:
         ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
         File& GetFile() const { return file_; }
-        /// Takes the file as it is at the end of the outermost scope for `SeenSize`: for a holder that has found
-        /// the file as it last saw it, or has read what others added.
-        void Accept() { file_.accepted_ = true; }
+        /// For a holder that has found the file, of `size` bytes, as it last saw it, or has read what others added:
+        /// from now on the lock's writes keep count of the size, and the file as the outermost scope leaves it
+        /// becomes the `SeenSize`.
+        void Accept(std::uint64_t size) { file_.accepted_ = size; }
+        /// The file's size, counted since `Accept` without a call to the system.
+        std::uint64_t Size() const { return file_.accepted_ ? *file_.accepted_ : file_.Size(); }
 
     private:
         File& file_;
@@ -119,17 +125,24 @@ public:
 
 private:
     void Step(Moment moment) const;
-    void TakeLock(short type) const;
+    void TakeLock(Lock lock) const;
     void ReleaseLock() const;
 
     std::string path_;
-    int descriptor_;
+    int descriptor_ = -1;
     std::uint64_t seenSize_ = 0;
+    // While this opener holds the file, no other file can take its number on the device, so a path that leads to
+    // them leads to this file, and this file has a link.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     bool readable_ = true;
     // The whole-file locks belong to the open file description, so one held lock serves the nested scopes.
     mutable int lockDepth_ = 0;
-    mutable short heldLock_ = 0;
-    bool accepted_ = false;
+    mutable bool exclusive_ = false;
+    /// False while no lock is held, and on a file system without locks.
+    mutable bool locked_ = false;
+    /// The size under an accepted exclusive lock, which only this opener changes.
+    std::optional<std::uint64_t> accepted_;
     mutable SharedRead* reading_ = nullptr;
 };
 
