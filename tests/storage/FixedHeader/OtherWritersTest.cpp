@@ -77,9 +77,9 @@ TEST_P(OtherWriters, AMissingPathThatAnotherFilerCreatesMeanwhileIsNotCut) {
     EXPECT_EQ(ReadBytes(path), othersBytes);
 }
 
-using CreateBesideAWriter = StorageTest;
+using CreateInAnotherThread = StorageTest;
 
-TEST_F(CreateBesideAWriter, WaitsUntilTheWriterHasEndedItsStep) {
+TEST_F(CreateInAnotherThread, WaitsUntilTheWriterHasEndedItsStep) {
     // A filer appends a member. When it holds the lock, another filer creates the file anew in another thread: its
     // cut waits until the append is done, and the file then holds the creator's measurement alone.
     const Path path = CopyOfSample("classic-2-sequence.bin");
