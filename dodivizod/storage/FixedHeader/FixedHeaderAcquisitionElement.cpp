@@ -24,9 +24,9 @@ void FixedHeaderAcquisitionElement::WriteAcquisition(const AcquisitionData& data
         Attributes().RequireSettable();
         ValidateForWrite(data);
 
-        const FixedHeaderDataFiler::LockedFile locked = LockFile();
+        FixedHeaderDataFiler::WriteStep step = BeginWrite();
         Attributes().StoreItems(
-            locked.file, acquisitionItems, [&] { UpdateHeader(data, locked.file.Size()); },
+            step.Lock(), acquisitionItems, [&] { UpdateHeader(data, step.SizeFound()); },
             [&](OutputStream& out) { WriteBlocks(data, out); });
         for (const char* const item : acquisitionItems) {
             if (Node().FindTarget(item) == nullptr) FillDataMetaData(item);

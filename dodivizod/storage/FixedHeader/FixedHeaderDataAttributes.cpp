@@ -86,15 +86,30 @@ std::uint64_t FixedHeaderDataAttributes::GetSize(std::string_view field) const {
     return static_cast<std::uint64_t>(size);
 }
 
+std::string PutBack(File& file, std::span<const Overwritten> overwritten, std::uint64_t size) {
+    std::string left;
+    // The last first, so that where two overlap the earliest bytes stay.
+    for (std::size_t index = overwritten.size(); index-- > 0;) {
+        const Overwritten& former = overwritten[index];
+        const std::span<const std::byte> bytes = std::as_bytes(std::span(former.bytes));
+        if (file.WriteSome(former.offset, bytes) != bytes.size()) {
+            left += "; the header at offset " + std::to_string(former.offset) + " could not be put back";
+        }
+    }
+    if (!file.Truncate(size)) left += "; the file could not be cut back to " + std::to_string(size) + " bytes";
+    return left;
+}
+
 std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint64_t offset,
                                                     std::span<const char* const> items) {
     state_ = State::InFile;
     headerOffset_ = offset;
     try {
+        // A header that is rewritten in place is compared with the very bytes that were parsed.
+        File::SharedRead read(file, CanRewriteHeader() ? std::optional(offset) : std::nullopt);
         headerSize_ = ReadHeader(file, offset);
         changed_ = false;
-        storedHeader_.resize(headerSize_);
-        storedHeader_.resize(file.ReadSome(offset, std::as_writable_bytes(std::span(storedHeader_))));
+        if (CanRewriteHeader()) storedHeader_ = read.Bytes(headerSize_);
         for (const char* const item : items) {
             if (const std::optional<DataInfo> info = GetDataInfo(item)) info->BytesAt(sizeof(double));
         }
@@ -108,13 +123,34 @@ std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint6
     }
 }
 
-void FixedHeaderDataAttributes::StoreItems(File& file, std::span<const char* const> items,
+void FixedHeaderDataAttributes::StoreItems(File::ExclusiveLock& step, std::span<const char* const> items,
                                            const std::function<void()>& update,
                                            const std::function<void(OutputStream&)>& write) {
     RequireSettable();
-    const File::WriterStep step(file);
+    if (IsHeaderInFile()) RequireUnchangedByOthers(step.GetFile());
+    Store(step, items, update, write);
+}
+
+bool FixedHeaderDataAttributes::MustSave(const File& file) {
+    if (!changed_) return false;
+    if (!IsHeaderInFile() && !PrepareHeaderWithoutData()) return false;
+    if (!CanRewriteHeader()) RequireNewHeader();
+    RequireSettable();
     if (IsHeaderInFile()) RequireUnchangedByOthers(file);
-    const std::uint64_t fileSize = file.Size();
+    return true;
+}
+
+Overwritten FixedHeaderDataAttributes::SaveHeader(File::ExclusiveLock& step) {
+    Overwritten former{headerOffset_, IsHeaderInFile() ? storedHeader_ : std::string()};
+    Store(
+        step, {}, [] {}, [](OutputStream& /*out*/) {});
+    return former;
+}
+
+void FixedHeaderDataAttributes::Store(File::ExclusiveLock& step, std::span<const char* const> items,
+                                      const std::function<void()>& update,
+                                      const std::function<void(OutputStream&)>& write) {
+    const std::uint64_t fileSize = step.Size();
     const auto forEachItem = [&](const auto& check) {
         for (const char* const item : items) {
             if (const std::optional<DataInfo> info = GetDataInfo(item)) check(item, *info);
@@ -136,7 +172,7 @@ void FixedHeaderDataAttributes::StoreItems(File& file, std::span<const char* con
         forEachItem([](const char* /*item*/, const DataInfo& info) {
             RequireWithinLimit(info.dataPosition + info.fileDataSize);
         });
-        Append(file, header, write);
+        Append(step.GetFile(), fileSize, header, write);
     } catch (...) {
         image_ = before;
         throw;
@@ -144,21 +180,21 @@ void FixedHeaderDataAttributes::StoreItems(File& file, std::span<const char* con
     RefreshConverters();
 }
 
-void FixedHeaderDataAttributes::SaveHeader(File& file) {
-    if (!changed_) return;
-    if (!IsHeaderInFile() && !PrepareHeaderWithoutData()) return;
-    if (!CanRewriteHeader()) RequireNewHeader();
-    StoreItems(
-        file, {}, [] {}, [](OutputStream& /*out*/) {});
-}
-
-void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
+void FixedHeaderDataAttributes::Append(File& file, std::uint64_t formerSize, const std::string& header,
                                        const std::function<void(OutputStream&)>& write) {
     if (header.size() != headerSize_) throw Failure(StatusCode::HeaderFormatFrozen);
-    const std::uint64_t formerSize = file.Size();
+    bool overwriting = false;
     const auto writeHeader = [&] {
+        overwriting = IsHeaderInFile();
         const std::size_t written = file.WriteSome(headerOffset_, std::as_bytes(std::span(header)));
         if (written != header.size()) throw HeaderWriteFailure(written);
+    };
+    // Puts the file back as it was, and answers what could not be put back.
+    const auto undo = [&] {
+        // The host has been told; closing must not add a header in place of the element that failed.
+        if (!IsHeaderInFile()) changed_ = false;
+        const Overwritten former{headerOffset_, overwriting ? storedHeader_ : std::string()};
+        return PutBack(file, std::span(&former, 1), formerSize);
     };
     try {
         if (!IsHeaderInFile()) {
@@ -171,10 +207,12 @@ void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
         // Last, so that the header in the file never describes a block that is not there.
         if (IsHeaderInFile()) writeHeader();
         storedHeader_ = header;
+    } catch (const Failure& failure) {
+        const std::string left = undo();
+        if (left.empty()) throw;
+        throw Failure(static_cast<StatusCode>(failure.GetStatus().GetCode()), failure.what() + left);
     } catch (...) {
-        file.Truncate(formerSize);
-        // The host has been told; closing must not add a header in place of the element that failed.
-        if (!IsHeaderInFile()) changed_ = false;
+        undo();
         throw;
     }
     state_ = State::InFile;
@@ -182,21 +220,18 @@ void FixedHeaderDataAttributes::Append(File& file, const std::string& header,
 }
 
 void FixedHeaderDataAttributes::RequireUnchangedByOthers(const File& file) const {
+    if (!file.CanRead()) return;
     std::string there(storedHeader_.size(), '\0');
-    const auto holdsStoredHeader = [&] {
-        return !file.CanRead() ||
-               (file.ReadSome(headerOffset_, std::as_writable_bytes(std::span(there))) == there.size() &&
-                there == storedHeader_);
-    };
-    const bool unchanged = file.Size() == file.KnownSize() && holdsStoredHeader();
-    if (!unchanged) {
+    if (file.ReadSome(headerOffset_, std::as_writable_bytes(std::span(there))) != there.size() ||
+        there != storedHeader_) {
         throw Failure(StatusCode::WriteFailed,
                       "Another writer has changed the file since it was read here, so nothing was written");
     }
 }
 
-Failure FixedHeaderDataAttributes::HeaderWriteFailure(std::uint64_t /*written*/) const {
-    return Failure(StatusCode::WriteFailed, "Entire header not written");
+Failure FixedHeaderDataAttributes::HeaderWriteFailure(std::uint64_t written) const {
+    return Failure(StatusCode::WriteFailed, "Entire header not written: " + std::to_string(written) + " of its " +
+                                                std::to_string(headerSize_) + " bytes");
 }
 
 UnitManager& FixedHeaderDataAttributes::GetUnitManager(Scale scale) {

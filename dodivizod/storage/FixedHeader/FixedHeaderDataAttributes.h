@@ -21,6 +21,16 @@ namespace Vosk::Dodivizod::Storage {
 
 class OutputStream;
 
+/// Bytes that a write replaced in a file.
+struct Overwritten {
+    std::uint64_t offset;
+    std::string bytes;
+};
+
+/// Writes back what `overwritten` lists, the last first, and cuts the file to `size`. Answers what could not be
+/// put back, as the end of a message, or nothing.
+std::string PutBack(File& file, std::span<const Overwritten> overwritten, std::uint64_t size);
+
 /// The failure of a setter whose value, shown as `value`, the header field cannot hold: `WriteFailed`.
 Failure DoesNotFit(std::string_view field, const std::string& value);
 
@@ -28,7 +38,7 @@ Failure DoesNotFit(std::string_view field, const std::string& value);
 ///
 /// A format derives from it, sets a new header's defaults in its constructor, and answers the hooks: how its
 /// header is read and encoded, where its items lie and in which units. It is a new header until the filer's scan
-/// loads it. The file is passed in by callers that hold its lock.
+/// loads it. Callers that pass the file hold the filer's lock, and for a write the file's exclusive lock too.
 class FixedHeaderDataAttributes : public DataAttributesBase {
 public:
     /// What the values of an item's axis are.
@@ -81,17 +91,23 @@ public:
     /// The first byte behind the header. Known once it is loaded or encoded for a write.
     std::uint64_t HeaderEnd() const { return headerOffset_ + headerSize_; }
 
-    /// Loads the header at `offset`, checks what it claims of `items`, and answers where the element ends. After a
-    /// failure the header has no attributes and is never saved.
+    /// Loads the header at `offset`, checks what it claims of `items`, and answers where the element ends. It reads
+    /// the header under the file's shared lock. After a failure the header has no attributes and is never saved.
     std::uint64_t LoadHeader(const File& file, std::uint64_t offset, std::span<const char* const> items);
-    /// Stores items all or not at all. `update` enters them in the header, and may still refuse them; `write` then
-    /// appends their blocks to the file, behind the header if that is new. After a failure both are as they were.
-    /// It is one step against other writers: a header that is in the file is only changed there while the file
-    /// holds what this object last read or wrote of it, and fails with `WriteFailed` otherwise.
-    void StoreItems(File& file, std::span<const char* const> items, const std::function<void()>& update,
+    /// Stores items all or not at all, within a write step whose holder has found the file's size and path as it
+    /// last saw them. `update` enters them in the header, and may still refuse them; `write` then appends their
+    /// blocks to the file, behind the header if that is new. After a failure both are as they were. A header that is
+    /// in the file is only changed there while the file holds what this object last read or wrote of it, and fails
+    /// with `WriteFailed` otherwise.
+    void StoreItems(File::ExclusiveLock& step, std::span<const char* const> items, const std::function<void()>& update,
                     const std::function<void(OutputStream&)>& write);
-    /// At close: saves a header that is new or has changed.
-    void SaveHeader(File& file);
+    /// Whether a close could have anything of this header to save.
+    bool IsChanged() const { return changed_; }
+    /// At close, within the write step: whether the header is new or has changed. Fails, and changes nothing in the
+    /// file, when it cannot be saved or another writer has changed it there.
+    bool MustSave(const File& file);
+    /// Then saves it, and answers what it overwrote, so that a close that fails later can put that back.
+    Overwritten SaveHeader(File::ExclusiveLock& step);
 
     /// Owned by this object, at a fixed address, and kept up to date with the header.
     UnitManager& GetUnitManager(Scale scale);
@@ -170,8 +186,12 @@ private:
     void Assign(std::string_view name, const AttributeValue& value);
     bool TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const;
     bool AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const;
-    void Append(File& file, const std::string& header, const std::function<void(OutputStream&)>& write);
-    /// Fails with `WriteFailed` when the header's bytes, or the file's size, are not what this opener left.
+    void Store(File::ExclusiveLock& step, std::span<const char* const> items, const std::function<void()>& update,
+               const std::function<void(OutputStream&)>& write);
+    /// Writes the header and the blocks into a file of `formerSize` bytes, and cuts it back to that after a failure.
+    void Append(File& file, std::uint64_t formerSize, const std::string& header,
+                const std::function<void(OutputStream&)>& write);
+    /// Fails with `WriteFailed` when the header's bytes are not what this object loaded or last wrote.
     void RequireUnchangedByOthers(const File& file) const;
     void RefreshConverters();
 
@@ -182,7 +202,8 @@ private:
     bool changed_ = true;
     std::uint64_t headerOffset_ = 0;
     std::uint64_t headerSize_ = 0;
-    /// The header's bytes as this object last read them from the file or wrote them there.
+    /// The header's bytes as this object parsed them from the file or last wrote them there, for a header that is
+    /// rewritten in place.
     std::string storedHeader_;
     std::set<std::string, std::less<>> setFields_;
     std::vector<std::string_view> fixedFields_;

@@ -81,10 +81,6 @@ std::uint64_t Element::Load(const File& file, std::uint64_t offset) {
     return end;
 }
 
-void Element::SaveHeader(File& file) {
-    if (attributes_) attributes_->SaveHeader(file);
-}
-
 FixedHeaderDataAttributes& Element::Attributes() const {
     if (!attributes_) throw Failure(StatusCode::General, "Data Attributes object is NULL");
     return *attributes_;

@@ -61,7 +61,8 @@ public:
 
     /// Loads the header at `offset`, links the items that it describes, and answers where the element ends.
     std::uint64_t Load(const File& file, std::uint64_t offset);
-    void SaveHeader(File& file);
+    /// Null for a sequence, which has no header.
+    FixedHeaderDataAttributes* HeaderIfAny() const { return attributes_.get(); }
 
 protected:
     using ItemNames = std::span<const char* const>;
@@ -74,6 +75,7 @@ protected:
     /// Fails with `General` for a sequence, which has no header.
     FixedHeaderDataAttributes& Attributes() const;
     FixedHeaderDataFiler::LockedFile LockFile() const { return filer_.LockFile(); }
+    FixedHeaderDataFiler::WriteStep BeginWrite() const { return FixedHeaderDataFiler::WriteStep(filer_); }
     /// Links the item and records its facts, if the header describes it.
     void FillDataMetaData(const char* name);
     /// The factor from a matrix's values to the unit in which the header now stores the item.

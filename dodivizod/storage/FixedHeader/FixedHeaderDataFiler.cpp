@@ -1,5 +1,7 @@
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataFiler.h"
 
+#include <vector>
+
 #include "dodivizod/storage/Core/Strings.h"
 #include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/FixedHeader/FixedHeaderSequenceElement.h"
@@ -18,7 +20,9 @@ bool FixedHeaderDataFiler::Open(const std::wstring& path, std::uint32_t access) 
         const OpenPlan plan = PlanOpen(ownPath, access);
         const TimedLock lock(mutex_);
         const File::Mode existing = plan.access.writable ? File::Mode::ReadWrite : File::Mode::Read;
-        file_.emplace(plan.path, plan.create ? File::Mode::Create : existing);
+        // A missing file that another filer has created since the path was looked at is not cut.
+        const File::Mode missing = access == Create ? File::Mode::Create : File::Mode::ReadWriteOrCreate;
+        file_.emplace(plan.path, plan.create ? missing : existing);
         // The scan creates elements and fills a sequence, whatever the file's access.
         BeginFile(ownPath, {.readable = true, .writable = true});
         opened = true;
@@ -34,7 +38,8 @@ bool FixedHeaderDataFiler::Open(const std::wstring& path, std::uint32_t access) 
 }
 
 void FixedHeaderDataFiler::ScanElements() {
-    const std::uint64_t size = file_->Size();
+    // What a later write step compares the file with.
+    const std::uint64_t size = file_->SeenSize();
     DataElement* sequence = nullptr;
     std::uint64_t offset = 0;
     while (offset < size) {
@@ -65,16 +70,62 @@ void FixedHeaderDataFiler::Close() {
     Perform([&] {
         const TimedLock lock(mutex_);
         FirstFailure outcome;
-        if (GetAccess().writable) {
-            for (const auto& element : Elements()) {
-                outcome.Run([&] { dynamic_cast<FixedHeaderDataElement&>(*element).SaveHeader(*file_); });
-            }
-        }
+        if (file_ && GetAccess().writable) outcome.Run([&] { SaveHeaders(); });
         EndFile();
         if (file_) outcome.Run([&] { file_->Close(); });
         file_.reset();
         Check(outcome.GetStatus());
     });
+}
+
+void FixedHeaderDataFiler::SaveHeaders() {
+    std::vector<FixedHeaderDataAttributes*> headers;
+    for (const auto& element : Elements()) {
+        FixedHeaderDataAttributes* const header = dynamic_cast<FixedHeaderDataElement&>(*element).HeaderIfAny();
+        if (header != nullptr && header->IsChanged()) headers.push_back(header);
+    }
+    if (headers.empty()) return;
+
+    // All or nothing: every header is checked before the first is written, and put back when a later one fails.
+    WriteStep step(*this);
+    std::erase_if(headers, [&](FixedHeaderDataAttributes* header) { return !header->MustSave(step.GetFile()); });
+    const std::uint64_t formerSize = step.SizeFound();
+    std::vector<Overwritten> overwritten;
+    try {
+        for (FixedHeaderDataAttributes* const header : headers) overwritten.push_back(header->SaveHeader(step.Lock()));
+    } catch (const Failure& failure) {
+        // The header that failed has put itself back.
+        if (overwritten.empty()) throw;
+        const std::string left = PutBack(step.GetFile(), overwritten, formerSize);
+        throw Failure(
+            static_cast<StatusCode>(failure.GetStatus().GetCode()),
+            failure.what() + (left.empty() ? std::string("; the headers written before it were put back") : left));
+    }
+}
+
+FixedHeaderDataFiler::WriteStep::WriteStep(FixedHeaderDataFiler& filer)
+    : lock_(filer.mutex_), fileLock_(filer.RequireFile()), sizeFound_(filer.RequireAsLastSeen(GetFile())) {
+    fileLock_.Accept(sizeFound_);
+}
+
+File& FixedHeaderDataFiler::RequireFile() {
+    if (!file_) throw Failure(StatusCode::LockTimeout);
+    return *file_;
+}
+
+std::uint64_t FixedHeaderDataFiler::RequireAsLastSeen(const File& file) const {
+    const auto refuse = [](const std::string& what) {
+        throw Failure(StatusCode::WriteFailed, "Another writer has changed the file since it was read here: " + what +
+                                                   ", so nothing was written");
+    };
+    if (!file.IsAtPath()) refuse("its path names another file now");
+    const std::uint64_t size = file.Size();
+    const std::uint64_t seen = file.SeenSize();
+    // A file that was empty here has been made by the other writer, and is not this filer's to add to.
+    if (size != seen && !(seen > 0 && size > seen && TakesAppendedElements(file, seen, size))) {
+        refuse("it has " + std::to_string(size) + " bytes, not " + std::to_string(seen));
+    }
+    return size;
 }
 
 std::uint32_t FixedHeaderDataFiler::GetDataElementCategories(const std::wstring& path) {

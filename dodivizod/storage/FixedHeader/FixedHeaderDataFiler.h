@@ -17,12 +17,33 @@ namespace Vosk::Dodivizod::Storage {
 ///
 /// The host owns it. Threads may read different elements of one file at once, because every use of the file, the scan
 /// and `Close` included, holds the lock that `LockFile` takes.
+///
+/// Other filers, in this process or another, may have the file open for writing too. Every write, append and close
+/// is one `WriteStep`: it writes only into the file as this filer last saw it, and otherwise fails with `WriteFailed`
+/// and leaves the file as the other writer left it.
 class FixedHeaderDataFiler : public DataFilerBase {
 public:
     /// The open file, locked for as long as this lives.
     struct LockedFile {
         TimedLock lock;
         File& file;
+    };
+
+    /// The filer's lock and the file's exclusive lock, over one write. It fails with `WriteFailed` when the path no
+    /// longer names the open file, or when the file's size is not what this filer saw at its last step, unless what
+    /// another writer added behind that is whole elements that the format takes from others.
+    class WriteStep {
+    public:
+        explicit WriteStep(FixedHeaderDataFiler& filer);
+        File::ExclusiveLock& Lock() { return fileLock_; }
+        File& GetFile() const { return fileLock_.GetFile(); }
+        /// The file's size when the step began.
+        std::uint64_t SizeFound() const { return sizeFound_; }
+
+    private:
+        TimedLock lock_;
+        File::ExclusiveLock fileLock_;
+        std::uint64_t sizeFound_;
     };
 
     ~FixedHeaderDataFiler() override;
@@ -61,6 +82,11 @@ protected:
     virtual DataElementCategory GetNextElementType(const File& file, std::uint64_t offset) const = 0;
     /// Fails with `InvalidContent`, and names what the format supports, unless the file may gain such an element.
     virtual void CheckConfiguration(DataElement* parent, std::uint32_t elementType) = 0;
+    /// Whether the bytes of `file` from `from` to `to`, which another writer added, are whole elements behind which
+    /// this filer may write its own. By default a format takes none.
+    virtual bool TakesAppendedElements(const File& /*file*/, std::uint64_t /*from*/, std::uint64_t /*to*/) const {
+        return false;
+    }
     /// Builds a sequence and refuses every other category. A format builds its own kinds and passes on the rest.
     std::unique_ptr<DataElementBase> NewDataElement(const std::string& name, int groupNumber, std::uint32_t elementType,
                                                     const std::string& subType) override;
@@ -69,6 +95,10 @@ private:
     bool IsOfFamily(const DataElement& element) const final;
     void CheckNewElement(DataElement* parent, const std::string& name, std::uint32_t elementType) final;
     void ScanElements();
+    File& RequireFile();
+    /// Answers the file's size.
+    std::uint64_t RequireAsLastSeen(const File& file) const;
+    void SaveHeaders();
     const std::string& RefuseCompression();
 
     TimedLock::Mutex mutex_;

@@ -26,8 +26,9 @@ void FixedHeaderMeasurementElement::WriteItems(const MeasurementData& data) {
         DataElementBase* const systemError =
             data.systemError != nullptr ? &Filer().RequireOwn(data.systemError) : nullptr;
 
+        FixedHeaderDataFiler::WriteStep step = BeginWrite();
         Attributes().StoreItems(
-            LockFile().file, measurementItems, [&] { UpdateHeader(data); },
+            step.Lock(), measurementItems, [&] { UpdateHeader(data); },
             [&](OutputStream& out) { WriteBlocks(data, out); });
 
         if (data.intensity != nullptr) FillDataMetaData(names::intensity);

@@ -1,6 +1,7 @@
 #include "dodivizod/storage/Legacy/LegacyDataFiler.h"
 
 #include "dodivizod/storage/Legacy/LegacyAcquisitionElement.h"
+#include "dodivizod/storage/Legacy/LegacyDatDataAttributes.h"
 #include "dodivizod/storage/Legacy/LegacyMeasurementElement.h"
 #include "dodivizod/storage/Legacy/MagicNumber.h"
 
@@ -25,6 +26,21 @@ void LegacyDataFiler::CheckConfiguration(DataElement* parent, std::uint32_t elem
         throw Failure(
             StatusCode::InvalidContent,
             "Supported configurations: One Acquisition, one Measurement with optional Sequence of Measurements");
+}
+
+bool LegacyDataFiler::TakesAppendedElements(const File& file, std::uint64_t from, std::uint64_t to) const {
+    if (FindTopLevel(Category::Acquisition) != nullptr) return false;
+    const Status whole = Attempt([&] {
+        for (std::uint64_t offset = from; offset < to;) {
+            if (GetNextElementType(file, offset) != Category::Measurement) throw Failure(StatusCode::ReadFailed);
+            LegacyDatDataAttributes header(GetAccess());
+            const std::uint64_t end = header.LoadHeader(file, offset, {});
+            // A member whose blocks are not all there yet.
+            if (end <= offset || end > to) throw Failure(StatusCode::ReadFailed);
+            offset = end;
+        }
+    });
+    return whole.IsSuccess();
 }
 
 std::unique_ptr<DataElementBase> LegacyDataFiler::NewDataElement(const std::string& name, int groupNumber,

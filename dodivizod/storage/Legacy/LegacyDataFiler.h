@@ -10,6 +10,8 @@ class LegacyDataFiler final : public FixedHeaderDataFiler {
 private:
     DataElementCategory GetNextElementType(const File& file, std::uint64_t offset) const override;
     void CheckConfiguration(DataElement* parent, std::uint32_t elementType) override;
+    /// Classic measurements, which a scan reads as further members.
+    bool TakesAppendedElements(const File& file, std::uint64_t from, std::uint64_t to) const override;
     std::unique_ptr<DataElementBase> NewDataElement(const std::string& name, int groupNumber, std::uint32_t elementType,
                                                     const std::string& subType) override;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -24,30 +25,48 @@ int OpenFlags(File::Mode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end. It means nothing to a regular file.
     constexpr int always = O_CLOEXEC | O_NONBLOCK;
     if (mode == File::Mode::Read) return always | O_RDONLY;
-    if (mode == File::Mode::ReadWriteOrCreate) return always | O_RDWR | O_CREAT;
-    // A created file is readable too, so that a writer can see what another has changed in it.
-    return always | (mode == File::Mode::Create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR);
+    if (mode == File::Mode::ReadWrite) return always | O_RDWR;
+    // Never O_TRUNC: another writer may be within its step. A created file is readable too, so that a writer can see
+    // what another has changed in it.
+    return always | O_RDWR | O_CREAT;
 }
 
-int OpenFile(const std::string& path, File::Mode mode) {
+int OpenFile(const std::string& path, File::Mode mode, bool& readable) {
+    readable = true;
     const int descriptor = open(path.c_str(), OpenFlags(mode), 0666);
+    if (descriptor >= 0 || errno != EACCES || mode != File::Mode::Create) return descriptor;
     // A file that its owner may write but not read can still be created.
-    if (descriptor < 0 && errno == EACCES && mode == File::Mode::Create)
-        return open(path.c_str(), (OpenFlags(mode) & ~O_RDWR) | O_WRONLY, 0666);
-    return descriptor;
+    readable = false;
+    return open(path.c_str(), (OpenFlags(mode) & ~O_RDWR) | O_WRONLY, 0666);
+}
+
+File::TestHook& Hook() {
+    static File::TestHook hook;
+    return hook;
 }
 
 }  // namespace
 
-File::File(const std::string& path, Mode mode) : descriptor_(OpenFile(path, mode)) {
+File::File(const std::string& path, Mode mode) : path_(path) {
+    Step(Moment::Opening);
+    descriptor_ = OpenFile(path, mode, readable_);
     if (descriptor_ < 0) {
         const int error = errno;
         throw Failure(StatusCode::NotOpen, "Failed to open the file; File Name: \"" + path + "\"; Error Number: " +
                                                std::to_string(error) + "Message: " + Reason(error));
     }
-    readable_ = (fcntl(descriptor_, F_GETFL) & O_ACCMODE) != O_WRONLY;
     try {
-        knownSize_ = Size();
+        if (mode == Mode::Create) {
+            Step(Moment::Opened);
+            ExclusiveLock step(*this);
+            if (!Truncate(0)) throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
+            step.Accept(0);
+        }
+        struct stat facts {};
+        if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::NotOpen, Reason(errno));
+        seenSize_ = static_cast<std::uint64_t>(facts.st_size);
+        device_ = facts.st_dev;
+        inode_ = facts.st_ino;
     } catch (...) {
         close(descriptor_);
         throw;
@@ -62,6 +81,13 @@ std::uint64_t File::Size() const {
     struct stat facts {};
     if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::ReadFailed, "Seek to the end of file failed");
     return static_cast<std::uint64_t>(facts.st_size);
+}
+
+bool File::IsAtPath() const {
+    struct stat named {};
+    if (stat(path_.c_str(), &named) == 0) return named.st_dev == device_ && named.st_ino == inode_;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
 }
 
 bool File::TryLock(Lock lock) {
@@ -82,6 +108,7 @@ std::size_t File::ReadSome(std::uint64_t offset, std::span<std::byte> bytes) con
             throw Failure(StatusCode::ReadFailed, Reason(errno));
         }
     }
+    if (reading_ != nullptr) reading_->Keep(offset, bytes.first(done));
     return done;
 }
 
@@ -99,7 +126,7 @@ std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> byt
             break;
         }
     }
-    if (done > 0) knownSize_ = std::max(knownSize_, offset + done);
+    if (accepted_ && done > 0) accepted_ = std::max(*accepted_, offset + done);
     return done;
 }
 
@@ -108,44 +135,123 @@ void File::Write(std::uint64_t offset, std::span<const std::byte> bytes) {
 }
 
 bool File::Truncate(std::uint64_t size) {
-    if (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) return false;
-    knownSize_ = size;
-    return true;
+    const bool cut = ftruncate(descriptor_, static_cast<off_t>(size)) == 0;
+    // A size that is not known matches no file, so that no later step writes behind what a failed write left.
+    if (accepted_) accepted_ = cut ? size : std::numeric_limits<std::uint64_t>::max();
+    return cut;
 }
 
 void File::Close() {
     if (close(std::exchange(descriptor_, -1)) != 0) throw Failure(StatusCode::WriteFailed, Reason(errno));
 }
 
+void File::SetTestHook(TestHook hook) { Hook() = std::move(hook); }
+
+void File::Step(Moment moment) const {
+    if (const TestHook& hook = Hook()) hook(moment, path_);
+}
+
 namespace {
+
+enum class Granted { Yes, Busy, WithoutLocks };
 
 /// A lock of the whole file that belongs to the open file description, so that two openers in one process exclude
 /// each other as two processes do.
-bool LockWholeFile(int descriptor, short type) {
+Granted LockWholeFile(int descriptor, short type) {
     struct flock range {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
     while (fcntl(descriptor, F_OFD_SETLK, &range) != 0) {
-        if (errno == EAGAIN || errno == EACCES) return false;
-        if (errno != EINTR) return true;
+        if (errno == EAGAIN || errno == EACCES) return Granted::Busy;
+        // A file system that keeps no such locks, or a kernel that lacks open-file-description locks.
+        if (errno == ENOLCK || errno == EINVAL) return Granted::WithoutLocks;
+        if (errno != EINTR) {
+            throw Failure(type == F_WRLCK ? StatusCode::WriteFailed : StatusCode::ReadFailed,
+                          "The file could not be locked: " + Reason(errno));
+        }
     }
-    return true;
+    return Granted::Yes;
 }
 
 }  // namespace
 
-File::WriterStep::WriterStep(File& file) : file_(file) {
-    // Polled, because a blocking wait could not give up; other writers hold it only while they write.
+void File::TakeLock(Lock lock) const {
+    if (lockDepth_ > 0) {
+        if (lock == Lock::Exclusive && !exclusive_)
+            throw Failure(StatusCode::General, "A shared lock cannot become the exclusive one");
+        ++lockDepth_;
+        return;
+    }
+    const short type = lock == Lock::Exclusive ? F_WRLCK : F_RDLCK;
+    // Polled, because a blocking wait could not give up; other openers hold it only while they read or write.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto pause = std::chrono::microseconds(100);
-    while (!LockWholeFile(file_.descriptor_, F_WRLCK)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            throw Failure(StatusCode::LockTimeout, "Another writer held the file for ten seconds");
+    Granted granted = LockWholeFile(descriptor_, type);
+    if (granted == Granted::Busy) Step(Moment::Waiting);
+    for (; granted == Granted::Busy; granted = LockWholeFile(descriptor_, type)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw Failure(StatusCode::LockTimeout, "Another program held a lock on the file for ten seconds");
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20'000));
     }
+    locked_ = granted == Granted::Yes;
+    exclusive_ = lock == Lock::Exclusive;
+    lockDepth_ = 1;
+    try {
+        Step(Moment::Locked);
+    } catch (...) {
+        ReleaseLock();
+        throw;
+    }
 }
 
-File::WriterStep::~WriterStep() { LockWholeFile(file_.descriptor_, F_UNLCK); }
+void File::ReleaseLock() const {
+    if (--lockDepth_ > 0 || !std::exchange(locked_, false)) return;
+    try {
+        LockWholeFile(descriptor_, F_UNLCK);
+    } catch (const Failure&) {
+        // Closing the file releases it all the same.
+    }
+}
+
+File::ExclusiveLock::ExclusiveLock(File& file) : file_(file) {
+    file_.TakeLock(Lock::Exclusive);
+    if (file_.lockDepth_ == 1) file_.accepted_.reset();
+}
+
+File::ExclusiveLock::~ExclusiveLock() {
+    if (file_.lockDepth_ == 1 && file_.accepted_) file_.seenSize_ = *std::exchange(file_.accepted_, std::nullopt);
+    file_.ReleaseLock();
+}
+
+File::SharedRead::SharedRead(const File& file, std::optional<std::uint64_t> start)
+    : file_(file), start_(start), outer_(file.reading_) {
+    file_.TakeLock(Lock::Shared);
+    file_.reading_ = this;
+}
+
+File::SharedRead::~SharedRead() {
+    file_.reading_ = outer_;
+    file_.ReleaseLock();
+}
+
+void File::SharedRead::Keep(std::uint64_t offset, std::span<const std::byte> bytes) {
+    if (!start_ || offset + bytes.size() <= *start_ || offset > *start_ + kept_.size()) return;
+    const std::uint64_t from = std::max(offset, *start_);
+    const std::span<const std::byte> part = bytes.subspan(from - offset);
+    const std::size_t at = from - *start_;
+    if (kept_.size() < at + part.size()) kept_.resize(at + part.size());
+    std::memcpy(&kept_[at], part.data(), part.size());
+}
+
+std::string File::SharedRead::Bytes(std::uint64_t size) {
+    if (start_ && kept_.size() < size) {
+        std::string rest(size - kept_.size(), '\0');
+        // Kept as it is read.
+        static_cast<void>(file_.ReadSome(*start_ + kept_.size(), std::as_writable_bytes(std::span(rest))));
+    }
+    return kept_.substr(0, size);
+}
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -1,36 +1,57 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace Vosk::Dodivizod::Storage {
 
 /// An open file, read and written at given offsets. It has no position and no buffer, so a write that
-/// succeeds has reached the operating system. Other openers of the file are not excluded.
+/// succeeds has reached the operating system.
+///
+/// Other openers, in this process or another, are kept apart by its whole-file locks: a writer holds the exclusive
+/// one (`ExclusiveLock`) from its check of the file to its last write, and a reader of a header holds the shared one
+/// (`SharedRead`) for that read. Both are advisory: a program that takes neither is not kept out.
 ///
 /// Its destructor closes it without a word, so an owner that wrote calls `Close` for the outcome. Having no
-/// position, it may be read on several threads at once; a write or `Truncate` must not overlap another call.
+/// position, it may be read on several threads at once; a write, `Truncate`, a lock or a `SharedRead` must not
+/// overlap another call.
 class File {
 public:
     enum class Mode { Read, ReadWrite, ReadWriteOrCreate, Create };
     enum class Lock { Shared, Exclusive };
+    /// The moments in opening and locking at which a test may step in.
+    enum class Moment {
+        Opening,  ///< before the file is opened
+        Opened,   ///< after a `Create` opened it, before it is cut under the exclusive lock
+        Waiting,  ///< another opener holds the whole-file lock that is asked for, before the wait
+        Locked,   ///< the outermost whole-file lock is held, before its holder looks at the file
+    };
+    using TestHook = std::function<void(Moment moment, const std::string& path)>;
 
-    /// Fails with `NotOpen` and the system's reason. `Create` truncates a file that exists.
+    /// Fails with `NotOpen` and the system's reason. `Create` cuts a file that exists, under the exclusive lock, so
+    /// never while another writer is within its step.
     File(const std::string& path, Mode mode);
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
     std::uint64_t Size() const;
-    /// The size that this opener found at its opening or left with its last write or `Truncate`. Another
-    /// writer's change shows as a `Size` that differs from it.
-    std::uint64_t KnownSize() const { return knownSize_; }
+    /// The size that the file had at its opening, or at the end of this opener's last `ExclusiveLock` that was
+    /// accepted. A `Size` that differs from it under the lock is another writer's change.
+    std::uint64_t SeenSize() const { return seenSize_; }
     /// False only for a file created where its owner may write but not read it.
     bool CanRead() const { return readable_; }
+    /// Whether the path still names this file: not renamed over, nor unlinked. Fails with `ReadFailed` when the path
+    /// cannot be looked up.
+    bool IsAtPath() const;
     /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
-    /// system without locks never refuses.
+    /// system without locks never refuses. It is apart from the whole-file locks.
     bool TryLock(Lock lock);
 
     /// Fills `bytes` as far as the file reaches and answers the count. Fails with `ReadFailed`.
@@ -47,25 +68,82 @@ public:
     /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same.
     void Close();
 
-    /// Holds the file's exclusive advisory lock for a scope, so that what a writer checks and then writes is one step
-    /// for every other opener that takes it, in this process or another. It waits ten seconds for it, then fails with
-    /// `LockTimeout`. The file must be open for writing. It is apart from `TryLock`'s lock, and a file system without
-    /// locks never refuses it.
-    class WriterStep {
+    /// Holds the file's exclusive whole-file lock for a scope, so that what a writer checks and then writes is one
+    /// step for every other opener that takes a whole-file lock, in this process or another. Within the scope, the
+    /// same opener may take it again, and a `SharedRead` takes nothing more; the outermost scope releases it.
+    ///
+    /// It waits ten seconds for the lock, then fails with `LockTimeout`. Another failure of the lock call fails with
+    /// `WriteFailed`, except on a file system that has no such locks, where the step goes on without one. The file
+    /// must be open for writing.
+    class ExclusiveLock {
     public:
-        explicit WriterStep(File& file);
-        ~WriterStep();
-        WriterStep(const WriterStep&) = delete;
-        WriterStep& operator=(const WriterStep&) = delete;
+        explicit ExclusiveLock(File& file);
+        ~ExclusiveLock();
+        ExclusiveLock(const ExclusiveLock&) = delete;
+        ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+        File& GetFile() const { return file_; }
+        /// For a holder that has found the file, of `size` bytes, as it last saw it, or has read what others added:
+        /// from now on the lock's writes keep count of the size, and the file as the outermost scope leaves it
+        /// becomes the `SeenSize`.
+        void Accept(std::uint64_t size) { file_.accepted_ = size; }
+        /// The file's size, counted since `Accept` without a call to the system.
+        std::uint64_t Size() const { return file_.accepted_ ? *file_.accepted_ : file_.Size(); }
 
     private:
         File& file_;
     };
 
+    /// Holds the file's shared whole-file lock for a scope, so that no writer that takes the exclusive one is halfway
+    /// through while its holder reads. Given a `start`, it keeps a copy of the bytes that are read from there on, so
+    /// that a parser and a later check see the same bytes, read once. It waits and fails as `ExclusiveLock` does,
+    /// with `ReadFailed`. Under an `ExclusiveLock` it takes no lock of its own.
+    class SharedRead {
+    public:
+        explicit SharedRead(const File& file, std::optional<std::uint64_t> start = std::nullopt);
+        ~SharedRead();
+        SharedRead(const SharedRead&) = delete;
+        SharedRead& operator=(const SharedRead&) = delete;
+
+        /// The first `size` bytes from `start` as they were last read in this scope, or fewer where the file ends.
+        /// Bytes that were not read are read now, still under the lock.
+        std::string Bytes(std::uint64_t size);
+
+    private:
+        friend class File;
+        void Keep(std::uint64_t offset, std::span<const std::byte> bytes);
+
+        const File& file_;
+        std::optional<std::uint64_t> start_;
+        std::string kept_;
+        SharedRead* outer_;
+    };
+
+    /// For tests: called at each `Moment` with the path of the file. Set it while no file is in use; an empty
+    /// hook removes it.
+    static void SetTestHook(TestHook hook);
+
 private:
-    int descriptor_;
-    std::uint64_t knownSize_ = 0;
+    void Step(Moment moment) const;
+    void TakeLock(Lock lock) const;
+    void ReleaseLock() const;
+
+    std::string path_;
+    int descriptor_ = -1;
+    std::uint64_t seenSize_ = 0;
+    // While this opener holds the file, no other file can take its number on the device, so a path that leads to
+    // them leads to this file, and this file has a link.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     bool readable_ = true;
+    // The whole-file locks belong to the open file description, so one held lock serves the nested scopes.
+    mutable int lockDepth_ = 0;
+    mutable bool exclusive_ = false;
+    /// False while no lock is held, and on a file system without locks.
+    mutable bool locked_ = false;
+    /// The size under an accepted exclusive lock, which only this opener changes.
+    std::optional<std::uint64_t> accepted_;
+    mutable SharedRead* reading_ = nullptr;
 };
 
 }  // namespace Vosk::Dodivizod::Storage

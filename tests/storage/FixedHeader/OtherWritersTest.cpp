@@ -1,0 +1,152 @@
+// Another writer of the same file, in this process or another, through every format of the family: a write goes
+// only into the file as this filer last saw it, and otherwise fails and leaves the other writer's work as it was.
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/OwnFilers.h"
+#include "tests/support/Samples.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using Moment = Storage::File::Moment;
+
+constexpr int changedByOthers = StatusCode::WriteFailed;
+constexpr std::string_view changedByOthersText = "Another writer has changed the file";
+constexpr double phaseStep = sampleFringe / 32768;
+
+class OtherWriters : public StorageTest, public testing::WithParamInterface<const char*> {
+protected:
+    const DoubleMatrix2D surface = SampleSurface(1e-9, 0, sampleWindow, false);
+
+    /// A created file that the other writer has changed before this filer's first write, which must fail.
+    void ExpectFirstWriteRefused(const std::function<void(const Path&)>& change) {
+        const Path path = Scratch();
+        const auto late = OpenOwnFiler(GetParam(), path, DataFiler::Create);
+        change(path);
+        const std::string othersBytes = ReadBytes(path);
+        auto* const element =
+            dynamic_cast<MeasurementElement*>(late->CreateElement("Measurement", DataElementCategory::Measurement));
+        ASSERT_NE(element, nullptr);
+        element->WriteMeasurement(&surface, noIntensity, nullptr);
+        EXPECT_TRUE(Failed(*element, changedByOthers, changedByOthersText));
+        late->Close();
+        EXPECT_EQ(ReadBytes(path), othersBytes);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, OtherWriters, testing::ValuesIn(fixedHeaderFormats));
+
+TEST_P(OtherWriters, OfTwoCreatorsOfOnePathOnlyTheFirstToWriteDoes) {
+    ExpectFirstWriteRefused(
+        [&](const Path& path) { WriteSurface(GetParam(), path, SampleSurface(2e-9, 0, Window2D(0, 0, 7, 6), false)); });
+    EXPECT_TRUE(
+        SameValues(ReadSurface(GetParam(), Scratch()), SampleSurface(2e-9, 0, Window2D(0, 0, 7, 6), false), 1e-9));
+}
+
+TEST_P(OtherWriters, AFileThatAnotherProgramLengthenedTakesNoWrite) {
+    ExpectFirstWriteRefused([](const Path& path) { WriteBytes(path, "x"); });
+}
+
+TEST_P(OtherWriters, APathThatNamesAnotherFileNowTakesNoWrite) {
+    // Renamed over, or unlinked and written anew.
+    ExpectFirstWriteRefused([&](const Path& path) {
+        WriteBytes(Scratch("other"), "other");
+        rename(Scratch("other"), path);
+    });
+    ExpectFirstWriteRefused([&](const Path& path) {
+        remove(path);
+        WriteBytes(path, "other");
+    });
+}
+
+TEST_P(OtherWriters, AMissingPathThatAnotherFilerCreatesMeanwhileIsNotCut) {
+    // The other filer creates the file between this one's look at the path and its opening.
+    const Path path = Scratch();
+    bool armed = true;
+    const FileHook hook([&](Moment moment, const std::string& /*path*/) {
+        if (moment == Moment::Opening && std::exchange(armed, false)) WriteSurface(GetParam(), path, surface);
+    });
+    const auto late = OpenOwnFiler(GetParam(), path, DataFiler::ReadWriteOrCreate);
+    ASSERT_FALSE(armed);
+    const std::string othersBytes = ReadBytes(path);
+    ASSERT_FALSE(othersBytes.empty());
+    Close(*late);
+    EXPECT_EQ(ReadBytes(path), othersBytes);
+}
+
+using CreateInAnotherThread = StorageTest;
+
+TEST_F(CreateInAnotherThread, WaitsUntilTheWriterHasEndedItsStep) {
+    // A filer appends a member. When it holds the lock, another filer creates the file anew in another thread: its
+    // cut waits until the append is done, and the file then holds the creator's measurement alone.
+    const Path path = CopyOfSample("classic-2-sequence.bin");
+    const auto appender = OpenOwnFiler("Legacy", path, DataFiler::ReadWrite);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool creatorWaits = false;
+    bool creatorOpened = false;
+    std::unique_ptr<DataFiler> creator;
+    std::thread creating;
+    const std::thread::id appending = std::this_thread::get_id();
+    bool armed = true;
+    const FileHook hook([&](Moment moment, const std::string& /*path*/) {
+        if (moment == Moment::Waiting && std::this_thread::get_id() != appending) {
+            const std::lock_guard lock(mutex);
+            creatorWaits = true;
+            changed.notify_all();
+        }
+        if (moment != Moment::Locked || std::this_thread::get_id() != appending || !std::exchange(armed, false)) return;
+        creating = std::thread([&] {
+            std::unique_ptr<DataFiler> filer = NewOwnFiler("Legacy");
+            filer->Open(path.wstring(), DataFiler::Create);
+            const std::lock_guard lock(mutex);
+            creator = std::move(filer);
+            creatorOpened = true;
+            changed.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return creatorWaits || creatorOpened; });
+    });
+
+    SequenceElement& sequence = SequenceOf(*appender);
+    const DoubleMatrix2D member = SampleSurface(1e-9, 5);
+    MeasurementElement& element = NewMeasurement(*appender, &sequence);
+    element.WriteMeasurement(&member, noIntensity, nullptr);
+    EXPECT_TRUE(Succeeded(element));
+    creating.join();
+    Close(*appender);
+
+    ASSERT_TRUE(creator);
+    ASSERT_TRUE(Succeeded(*creator));
+    const DoubleMatrix2D surface = SampleSurface(1e-9, 0, sampleWindow, false);
+    auto* const created =
+        dynamic_cast<MeasurementElement*>(creator->CreateElement("Measurement", DataElementCategory::Measurement));
+    ASSERT_NE(created, nullptr);
+    created->WriteMeasurement(&surface, noIntensity, nullptr);
+    ASSERT_TRUE(Succeeded(*created));
+    Close(*creator);
+    const auto reader = Open("Legacy", path);
+    EXPECT_EQ(reader->GetElement(DataElementCategory::Sequence), nullptr);
+    EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, phaseStep));
+}
+
+using FileLocks = ScratchTest;
+
+TEST_F(FileLocks, ALockThatTheSystemRefusesFailsWithAStatus) {
+    // Refused, not granted: the file is open for reading only.
+    WriteBytes(Scratch(), "bytes");
+    Storage::File file(Scratch().string(), Storage::File::Mode::Read);
+    try {
+        const Storage::File::ExclusiveLock lock(file);
+        ADD_FAILURE() << "The lock was taken";
+    } catch (const Storage::Failure& failure) {
+        EXPECT_EQ(failure.GetStatus().GetCode(), StatusCode::WriteFailed);
+        EXPECT_THAT(failure.what(), testing::HasSubstr("could not be locked"));
+    }
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
