@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -49,6 +50,9 @@ File::TestHook& Hook() {
 
 File::File(const std::string& path, Mode mode) : path_(path) {
     Step(Moment::Opening);
+    std::error_code noDirectory;
+    fromRoot_ = std::filesystem::absolute(path, noDirectory).string();
+    if (noDirectory) fromRoot_ = path;
     descriptor_ = OpenFile(path, mode, readable_);
     if (descriptor_ < 0) {
         const int error = errno;
@@ -85,7 +89,7 @@ std::uint64_t File::Size() const {
 
 bool File::IsAtPath() const {
     struct stat named {};
-    if (stat(path_.c_str(), &named) == 0) return named.st_dev == device_ && named.st_ino == inode_;
+    if (stat(fromRoot_.c_str(), &named) == 0) return named.st_dev == device_ && named.st_ino == inode_;
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
 }

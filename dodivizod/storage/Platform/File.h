@@ -47,8 +47,9 @@ public:
     std::uint64_t SeenSize() const { return seenSize_; }
     /// False only for a file created where its owner may write but not read it.
     bool CanRead() const { return readable_; }
-    /// Whether the path still names this file: not renamed over, nor unlinked. Fails with `ReadFailed` when the path
-    /// cannot be looked up.
+    /// Whether the path still names this file: not renamed over, nor unlinked. A relative path is taken from the
+    /// working directory at the opening, so a later change of directory moves nothing. Fails with `ReadFailed` when
+    /// the path cannot be looked up.
     bool IsAtPath() const;
     /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
     /// system without locks never refuses. It is apart from the whole-file locks.
@@ -129,6 +130,8 @@ private:
     void ReleaseLock() const;
 
     std::string path_;
+    // The path from the working directory at the opening, for `IsAtPath`.
+    std::string fromRoot_;
     int descriptor_ = -1;
     std::uint64_t seenSize_ = 0;
     // While this opener holds the file, no other file can take its number on the device, so a path that leads to

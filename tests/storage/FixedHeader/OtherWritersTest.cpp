@@ -62,6 +62,22 @@ TEST_P(OtherWriters, APathThatNamesAnotherFileNowTakesNoWrite) {
     });
 }
 
+TEST_P(OtherWriters, AFilerOpenedByARelativePathStillWritesAfterTheProgramChangesDirectory) {
+    const Path path = Scratch();
+    const DoubleMatrix2D atOrigin = SampleSurface(1e-9, 0, Window2D(0, 0, 7, 6), false);
+    const Path start = std::filesystem::current_path();
+    std::filesystem::current_path(path.parent_path());
+    const auto filer = OpenOwnFiler(GetParam(), path.filename(), DataFiler::Create);
+    std::filesystem::current_path(start);
+    auto* const element =
+        dynamic_cast<MeasurementElement*>(filer->CreateElement("Measurement", DataElementCategory::Measurement));
+    ASSERT_NE(element, nullptr);
+    element->WriteMeasurement(&atOrigin, noIntensity, nullptr);
+    EXPECT_TRUE(Succeeded(*element));
+    Close(*filer);
+    EXPECT_TRUE(SameValues(ReadSurface(GetParam(), path), atOrigin, 1e-9));
+}
+
 TEST_P(OtherWriters, AMissingPathThatAnotherFilerCreatesMeanwhileIsNotCut) {
     // The other filer creates the file between this one's look at the path and its opening.
     const Path path = Scratch();
