@@ -220,7 +220,12 @@ void FixedHeaderDataAttributes::Append(File& file, std::uint64_t formerSize, con
 }
 
 void FixedHeaderDataAttributes::RequireUnchangedByOthers(const File& file) const {
-    if (!file.CanRead()) return;
+    // Without its bytes, another writer's header of the same size could not be told from this one's.
+    if (!file.CanRead()) {
+        throw Failure(StatusCode::WriteFailed,
+                      "The file cannot be read here, so a header in it cannot be checked against another writer's "
+                      "change, and nothing was written");
+    }
     std::string there(storedHeader_.size(), '\0');
     if (file.ReadSome(headerOffset_, std::as_writable_bytes(std::span(there))) != there.size() ||
         there != storedHeader_) {

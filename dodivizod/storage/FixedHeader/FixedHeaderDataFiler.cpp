@@ -63,7 +63,14 @@ void FixedHeaderDataFiler::ScanElements() {
                                                       " claims to end at " + std::to_string(end));
         offset = end;
     }
-    extensible_ = offset == size;
+    // The size at the opening may have caught another writer halfway through an element, which it has completed
+    // before this scan read the element's header under the shared lock. The file as the scan read it is then what a
+    // later write step compares with.
+    if (offset > size) {
+        const File::SharedRead settled(*file_);
+        if (file_->Size() == offset) file_->SetSeenSize(offset);
+    }
+    extensible_ = offset == file_->SeenSize();
 }
 
 void FixedHeaderDataFiler::Close() {

@@ -43,8 +43,11 @@ public:
 
     std::uint64_t Size() const;
     /// The size that the file had at its opening, or at the end of this opener's last `ExclusiveLock` that was
-    /// accepted. A `Size` that differs from it under the lock is another writer's change.
+    /// accepted, or that `SetSeenSize` gave. A `Size` that differs from it under the lock is another writer's change.
     std::uint64_t SeenSize() const { return seenSize_; }
+    /// For a reader that has found the file whole at `size` bytes under a `SharedRead`: a later `ExclusiveLock`
+    /// compares with that.
+    void SetSeenSize(std::uint64_t size) { seenSize_ = size; }
     /// False only for a file created where its owner may write but not read it.
     bool CanRead() const { return readable_; }
     /// Whether the path still names this file: not renamed over, nor unlinked. A relative path is taken from the

@@ -1,6 +1,9 @@
 // Another writer of the same file, in this process or another, through every format of the family: a write goes
 // only into the file as this filer last saw it, and otherwise fails and leaves the other writer's work as it was.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -147,6 +150,71 @@ TEST_F(CreateInAnotherThread, WaitsUntilTheWriterHasEndedItsStep) {
     const auto reader = Open("Legacy", path);
     EXPECT_EQ(reader->GetElement(DataElementCategory::Sequence), nullptr);
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, phaseStep));
+}
+
+using OpenDuringAnAppend = StorageTest;
+
+TEST_F(OpenDuringAnAppend, AMemberThatTheOtherWriterCompletesBeforeTheScanReadsItTakesAppendsAndEdits) {
+    // This filer opens while another writer is halfway through its fourth member, which it completes before the
+    // scan's first read.
+    const Path path = CopyOfSample("classic-2-sequence.bin");
+    {
+        const auto other = OpenOwnFiler("Legacy", path, DataFiler::ReadWrite);
+        const DoubleMatrix2D member = SampleSurface(1e-9, 4);
+        NewMeasurement(*other, &SequenceOf(*other)).WriteMeasurement(&member, noIntensity, nullptr);
+        Close(*other);
+    }
+    const std::string whole = ReadBytes(path);
+    WriteBytes(path, whole.substr(0, whole.size() - 100));
+    int locks = 0;
+    const FileHook hook([&](Moment moment, const std::string& /*path*/) {
+        if (moment == Moment::Locked && ++locks == 1) WriteBytes(path, whole);
+    });
+    const auto filer = OpenOwnFiler("Legacy", path, DataFiler::ReadWrite);
+    SequenceElement& sequence = SequenceOf(*filer);
+    ASSERT_EQ(sequence.GetCount(), 4);
+    const DoubleMatrix2D member = SampleSurface(1e-9, 5);
+    MeasurementElement& appended = NewMeasurement(*filer, &sequence);
+    appended.WriteMeasurement(&member, noIntensity, nullptr);
+    EXPECT_TRUE(Succeeded(appended));
+    sequence.GetElement(0)->GetAttributes()->SetAttribute("attr.comment", std::string("edited"));
+    Close(*filer);
+    const auto reader = Open("Legacy", path);
+    EXPECT_EQ(SequenceOf(*reader).GetCount(), 5);
+    EXPECT_EQ(SequenceOf(*reader).GetElement(0)->GetAttributes()->GetAttribute("attr.comment", std::string()),
+              "edited");
+}
+
+using WriteOnlyFile = StorageTest;
+
+TEST_F(WriteOnlyFile, AHeaderThatCannotBeReadBackIsNotChangedInPlace) {
+    // Its owner may write the file but not read it, so another writer's header of the same size could not be told
+    // from this filer's own.
+    const Path path = Scratch();
+    WriteBytes(path, "");
+    constexpr unsigned nobody = 65534;
+    ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(path.c_str(), S_IWUSR), 0);
+    ASSERT_EQ(chmod(path.parent_path().c_str(), S_IRWXU | S_IRWXG | S_IRWXO), 0);
+    ExpectInFreshProcess([&] {
+        ASSERT_EQ(setgid(nobody), 0);
+        ASSERT_EQ(setuid(nobody), 0);
+        const auto filer = OpenOwnFiler("Legacy", path, DataFiler::Create);
+        const DoubleMatrix2D surface = SampleSurface(1e-9, 0, sampleWindow, false);
+        auto* const element =
+            dynamic_cast<MeasurementElement*>(filer->CreateElement("Measurement", DataElementCategory::Measurement));
+        ASSERT_NE(element, nullptr);
+        element->WriteMeasurement(&surface, noIntensity, nullptr);
+        EXPECT_TRUE(Succeeded(*element));
+        element->GetAttributes()->SetAttribute("attr.comment", std::string("later"));
+        filer->Close();
+        EXPECT_TRUE(Failed(*filer, StatusCode::WriteFailed, "cannot be read here"));
+    });
+    EXPECT_EQ(Open("Legacy", path)
+                  ->GetElement(DataElementCategory::Measurement)
+                  ->GetAttributes()
+                  ->GetAttribute("attr.comment", std::string("?")),
+              "");
 }
 
 using FileLocks = ScratchTest;
