@@ -60,17 +60,18 @@ File::File(const std::string& path, Mode mode) : path_(path) {
                                                std::to_string(error) + "Message: " + Reason(error));
     }
     try {
+        struct stat facts {};
+        if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::NotOpen, Reason(errno));
+        seenSize_ = static_cast<std::uint64_t>(facts.st_size);
+        device_ = facts.st_dev;
+        inode_ = facts.st_ino;
+        // What another writer adds once the cut's lock is released is not this creator's to build on.
         if (mode == Mode::Create) {
             Step(Moment::Opened);
             ExclusiveLock step(*this);
             if (!Truncate(0)) throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
             step.Accept(0);
         }
-        struct stat facts {};
-        if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::NotOpen, Reason(errno));
-        seenSize_ = static_cast<std::uint64_t>(facts.st_size);
-        device_ = facts.st_dev;
-        inode_ = facts.st_ino;
     } catch (...) {
         close(descriptor_);
         throw;
