@@ -44,19 +44,12 @@ DataInfo AsciiDataAttributes::Shape(std::string_view name) const {
 std::optional<DataInfo> AsciiDataAttributes::GetDataInfo(std::string_view name) const {
     const std::size_t index = name == names::surface ? 1 : 0;
     const Block& block = blocks[index];
-    if (GetSize(block.size) == 0) return std::nullopt;
-
-    DataInfo info = Shape(name);
-    if (info.BytesAt(1) == 0) {
-        // A block of nothing but white space holds no value, and leaves the item absent.
-        if (!valuesBeyondHeader_[index]) return std::nullopt;
-        info.valuesBeyondHeader = true;
-        info.memoryDataSize = 0;
-    }
-    info.form = DataInfo::Form::Text;
-    info.dataPosition = GetSize(block.offset);
-    info.fileDataSize = GetSize(block.size);
-    info.frames.scanDirection = ScanDirection::TopDown;  // No line records it.
+    // Text behind the blocks stands where the last block's values would go on, so that item is offered to refuse it.
+    // A block of nothing but white space holds no value, and leaves the item absent.
+    const bool holdsValues = valuesBeyondHeader_[index] || (index + 1 == blocks.size() && HasTextBehindBlocks());
+    std::optional<DataInfo> info =
+        DescribeText(Shape(name), DataInfo::Form::Text, GetSize(block.offset), GetSize(block.size), holdsValues);
+    if (info) info->frames.scanDirection = ScanDirection::TopDown;  // No line records it.
     return info;
 }
 

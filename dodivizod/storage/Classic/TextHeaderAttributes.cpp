@@ -22,15 +22,18 @@ HeaderTables TextHeaderAttributes::MakeTables(std::span<const TextFormat> versio
     return tables;
 }
 
-std::optional<DataInfo> TextHeaderAttributes::DescribeText(std::string_view name, DataInfo::Form form,
-                                                           std::uint64_t position, std::uint64_t size,
-                                                           bool holdsValues) const {
-    DataInfo info = Describe(name);
+std::optional<DataInfo> TextHeaderAttributes::DescribeText(DataInfo info, DataInfo::Form form, std::uint64_t position,
+                                                           std::uint64_t size, bool holdsValues) const {
+    if (size == 0) {
+        if (!holdsValues) return std::nullopt;
+        if (textBehindBlocks_) size = fileEnd_ - position;
+    }
     if (info.BytesAt(1) == 0) {
         if (!holdsValues) return std::nullopt;
         info.valuesBeyondHeader = true;
         info.memoryDataSize = 0;
     }
+    info.valuesBeyondHeader = info.valuesBeyondHeader || textBehindBlocks_;
     info.form = form;
     info.dataPosition = position;
     info.fileDataSize = size;
@@ -42,6 +45,8 @@ std::uint64_t TextHeaderAttributes::ReadHeader(const File& file, std::uint64_t o
     ReadHeaderLines(reader, versions_, *this);
     const std::uint64_t size = reader.Position() - offset;
     FindBlocks(reader, file);
+    textBehindBlocks_ = reader.SkipWhitespace();
+    fileEnd_ = file.Size();
     return size;
 }
 

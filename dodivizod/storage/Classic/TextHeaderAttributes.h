@@ -22,13 +22,19 @@ protected:
     static HeaderTables MakeTables(std::span<const TextFormat> versions, std::span<const layout::Field> fields,
                                    std::span<const layout::Display> displayNames);
 
-    /// `Describe` for values of the `form` that take `size` bytes from `position` on. Nothing for a window without
-    /// cells, which leaves no values to read, unless `holdsValues`: then the item is offered, and its read refuses
-    /// the values that the header does not give.
-    std::optional<DataInfo> DescribeText(std::string_view name, DataInfo::Form form, std::uint64_t position,
-                                         std::uint64_t size, bool holdsValues) const;
+    /// `info` for values of the `form` that take `size` bytes from `position` on. Nothing for an empty block or a
+    /// window without cells, which leave no values to read, unless `holdsValues`: then the item is offered, and its
+    /// read refuses the values that the header does not give. Every item of a file with text behind its blocks is
+    /// refused so; an empty block that is offered for that text alone is taken to run to the end of the file.
+    std::optional<DataInfo> DescribeText(DataInfo info, DataInfo::Form form, std::uint64_t position, std::uint64_t size,
+                                         bool holdsValues) const;
 
-    /// Enters where the values lie. `reader` stands behind the header, in `file`.
+    /// Whether anything but white space stands behind the line that closes the last block. The format allows nothing
+    /// there, so it is values that a closing line too many cut off from their block, or damage.
+    bool HasTextBehindBlocks() const { return textBehindBlocks_; }
+
+    /// Enters where the values lie. `reader` stands behind the header, in `file`, and is left behind the line that
+    /// closes the last block, or at the end of the file where none does.
     virtual void FindBlocks(TextReader& reader, const File& file) = 0;
 
 private:
@@ -40,6 +46,8 @@ private:
     }
 
     std::span<const TextFormat> versions_;
+    bool textBehindBlocks_ = false;
+    std::uint64_t fileEnd_ = 0;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Classic

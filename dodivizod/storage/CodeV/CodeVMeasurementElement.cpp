@@ -11,14 +11,17 @@ constexpr int countsPerLine = 10;
 
 /// Follows the widths of the counts in a text: the characters from the end of the count or the line before to the
 /// end of the count itself. A writer that pads counts into columns gives every count one width, and some of them
-/// more blanks before them than a count needs to stand apart: one after a count, none at the start of a line.
+/// more blanks before them than a count needs to stand apart. One separator, a blank or a tab, is what a writer puts
+/// before a count that it does not pad, at the start of a line as well as between counts; only more than one is
+/// padding. This module's writer puts at least two before each of its counts, which are at most six wide in columns
+/// of eight.
 class CountWidths {
 public:
     /// False once two counts before the last have different widths.
     bool Take(std::string_view text) {
         for (const char c : text) {
             if (!IsSpace(c)) {
-                if (!inCount_) padded_ = padded_ || width_ > (atLineStart_ ? 0U : 1U);
+                if (!inCount_) padded_ = padded_ || width_ > 1;
                 inCount_ = true;
                 ++width_;
                 continue;
@@ -27,11 +30,9 @@ public:
                 if (common_ != 0 && common_ != width_) return false;
                 common_ = width_;
                 inCount_ = false;
-                atLineStart_ = false;
                 width_ = 0;
             }
             if (IsLineEnd(c)) {
-                atLineStart_ = true;
                 width_ = 0;
             } else {
                 ++width_;
@@ -51,7 +52,6 @@ private:
     std::size_t common_ = 0;
     std::size_t width_ = 0;
     bool inCount_ = false;
-    bool atLineStart_ = true;
     bool padded_ = false;
 };
 

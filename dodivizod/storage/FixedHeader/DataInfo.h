@@ -35,8 +35,8 @@ struct DataInfo {
     std::uint64_t fileDataSize = 0;
     std::uint64_t memoryDataSize = 0;
     FrameBufferInfo frames{};
-    /// The header gives the item no value, yet its block holds some. The item is offered, and a read of it refuses the
-    /// block as damaged rather than passing over what it holds.
+    /// The header gives the item no value, yet its block holds some, or values stand where the format allows none.
+    /// The item is offered, and a read of it refuses the block as damaged rather than passing over what it holds.
     bool valuesBeyondHeader = false;
 
     /// The bytes of all values at `bytesPerValue` each. Fails with `InvalidContent`, and gives the claim, for a

@@ -30,14 +30,15 @@ void MakeFrameFromIntensity(const IntMatrix2D& intensity, FrameBuffer& frameBuff
     const PeakValley extremes = PeakValley::Calculate(intensity);
     const auto shift = static_cast<std::int64_t>(std::max(-extremes.valley, 0.0));
     const std::int64_t largest = static_cast<std::int64_t>(extremes.peak) + shift;
+    // The frame's highest value means no data, so the peak lies below it: in the narrowest resolution that has room
+    // for it, or scaled down to just short of it where none has.
     int bits = ElementRes::Resolution8;
-    while (bits < ElementRes::Resolution16 && largest >= 1 << bits) bits += 2;
+    while (bits < ElementRes::Resolution16 && largest >= (1 << bits) - 1) bits += 2;
     Check(frameBuffer.ReAllocate(static_cast<ElementRes>(bits), intensity, 1));
 
-    // The frame's highest value would mean no data, so a peak that is scaled down stops just short of it.
     const std::int64_t highest = frameBuffer.GetMaxValue();
     const auto toPixel = [&](std::int32_t value) {
-        return largest <= highest ? value + shift : (value + shift) * (highest - 1) / largest;
+        return largest < highest ? value + shift : (value + shift) * (highest - 1) / largest;
     };
     WithFirstFrame(frameBuffer, [&](auto frame) { CopyWindowWithNoData(frame, intensity, toPixel); });
 }

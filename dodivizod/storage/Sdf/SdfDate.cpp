@@ -22,11 +22,14 @@ constexpr auto parts = std::to_array<DatePart>({{&LocalTime::month, 2, true},
                                                 {&LocalTime::hour, 2, false},
                                                 {&LocalTime::minute, 2, false}});
 
-/// The number that the digits in `place` make; nothing when it has none.
+/// The number that the digits in `place` make; nothing when it is empty or holds anything but digits, since a
+/// separator or a letter shifts every part behind it out of its places.
 std::optional<int> DigitsIn(std::string_view place) {
-    std::optional<int> value;
+    if (place.empty()) return std::nullopt;
+    int value = 0;
     for (const char c : place) {
-        if (c >= '0' && c <= '9') value = value.value_or(0) * 10 + (c - '0');
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
     }
     return value;
 }

@@ -26,8 +26,9 @@ const HeaderTables& XyzDataAttributes::Tables() {
 }
 
 std::optional<DataInfo> XyzDataAttributes::GetDataInfo(std::string_view name) const {
-    if (name != names::surface || GetSize(pointListSize) == 0) return std::nullopt;
-    return DescribeText(name, DataInfo::Form::Sparse, HeaderEnd(), GetSize(pointListSize), holdsPoints_);
+    if (name != names::surface) return std::nullopt;
+    return DescribeText(Describe(name), DataInfo::Form::Sparse, HeaderEnd(), GetSize(pointListSize),
+                        holdsPoints_ || HasTextBehindBlocks());
 }
 
 std::optional<XyzDataAttributes::Scale> XyzDataAttributes::GetZScale(std::string_view name) const {
@@ -49,7 +50,9 @@ void XyzDataAttributes::PutPointListSize(std::uint64_t size) { Put(pointListSize
 void XyzDataAttributes::FindBlocks(TextReader& reader, const File& file) {
     PutPointListSize(file.Size() - reader.Position());
     // What the list holds matters only to a header without a grid, whose read would pass every point over.
-    holdsPoints_ = reader.SkipWhitespace() && !reader.Lookahead().starts_with(Classic::closingMark);
+    TextReader points(file, reader.Position());
+    holdsPoints_ = points.SkipWhitespace() && !points.Lookahead().starts_with(Classic::closingMark);
+    reader.FindMarkLine(Classic::closingMark);
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Xyz

@@ -121,6 +121,49 @@ TEST_F(Ascii, AClosingLineAlwaysStandsAlone) {
     EXPECT_FALSE(MeasurementOf(*filer).HasSurfaceData() || MeasurementOf(*filer).HasIntensityData());
 }
 
+TEST_F(Ascii, ValuesBehindTheLastClosingLineAreDamage) {
+    const struct {
+        const char* sample;
+        const char* from;  // Nothing to append `to`.
+        const char* to;
+        int code;
+    } cases[] = {
+        {"ascii-1.txt", "#\r\n-500", "#\r\n#\r\n-500", StatusCode::ReadFailed},
+        {"ascii-1.txt", "\r\n4315 4278 \r\n", "\r\n#\r\n4315 4278 \r\n", StatusCode::ReadFailed},
+        {"ascii-1.txt", nullptr, "4315 4278\r\n", StatusCode::ReadFailed},
+        {"ascii-1.txt", nullptr, "x", StatusCode::ReadFailed},
+        {"ascii-2-frames.txt", nullptr, "#\r\n", StatusCode::ReadFailed},
+        {"ascii-1.txt", nullptr, " \t\r\n\n", 0},
+        {"ascii-2-frames.txt", nullptr, "\r\n", 0},
+    };
+    for (const auto& [sample, from, to, code] : cases) {
+        SCOPED_TRACE(std::string(sample) + to);
+        const Path path = CopyOfSample(sample);
+        if (from != nullptr) {
+            ReplaceText(path, from, to);
+        } else {
+            WriteBytes(path, ReadBytes(path) + to);
+        }
+        const auto filer = Open("Ascii", path);
+        EXPECT_TRUE(Succeeded(*filer));
+        MeasurementElement& element = MeasurementOf(*filer);
+        EXPECT_TRUE(element.HasSurfaceData());
+        const auto expect = [&] {
+            return code == 0 ? Succeeded(element) : Failed(element, code, "There was more data than expected");
+        };
+        for (const Window2D* window : {static_cast<const Window2D*>(nullptr), &sampleWindow}) {
+            DoubleMatrix2D surface;
+            element.ReadSurface(surface, window);
+            EXPECT_TRUE(expect());
+            if (!element.HasIntensityData()) continue;
+            IntMatrix2D intensity;
+            element.ReadIntensity(intensity, window);
+            EXPECT_TRUE(expect());
+        }
+        Close(*filer);
+    }
+}
+
 TEST_F(Ascii, ABlockThatHoldsValuesWhichItsHeaderDoesNotGiveIsDamaged) {
     const struct {
         const char *from, *to;

@@ -200,6 +200,12 @@ TEST_F(CodeVRead, AWholeGridReadsInAnyLayoutAndACutOneFails) {
         {"2 1", "123 5", 0},
         {"4 1", "12 34 56 7", 0},
         {"3 500", lines(1499, "%d", "\n", 1) + "1", 0},
+        // One separator before each count, at the start of a line too, is no padding.
+        {"2 2", " 10 20\n 30 5", 0},
+        {"2 2", " 1200\n 3400\n -560\n 78", 0},
+        {"2 2", " -10 -20 -30 -5", 0},
+        {"2 2", "\t10\t20\n\t30\t5", 0},
+        {"3 1", " 1234 5678 9", 0},
         // Cut: fewer counts than the header claims, or a last one narrower than all others.
         {"2 1", "   -18\r\n", 33},
         {"2 1", "     -18      8", 33},

@@ -77,7 +77,14 @@ TEST_F(Hdf5Frames, TheIntensityAnswersForOneFrame) {
     const int noData = IntMatrix2D().NoData();
     const std::vector<Case> cases = {
         {{-10, 200, noData}, 8, {0, 210, 255}},
-        {{0, 255, 7}, 8, {0, 255, 7}},
+        {{0, 254, 7}, 8, {0, 254, 7}},
+        // A peak on a resolution's top value, which would be no data there, takes the next one.
+        {{0, 255, 7}, 10, {0, 255, 7}},
+        {{0, 1023, 7}, 12, {0, 1023, 7}},
+        {{0, 4095, 7}, 14, {0, 4095, 7}},
+        {{0, 16383, 7}, 16, {0, 16383, 7}},
+        {{0, 65534, 7}, 16, {0, 65534, 7}},
+        {{0, 65535, 7}, 16, {0, 65534, 6}},
         {{1000, 1010, noData}, 10, {1000, 1010, 1023}},
         {{-1, 4095, 0}, 14, {0, 4096, 1}},
         {{0, 20000, 5}, 16, {0, 20000, 5}},

@@ -111,7 +111,8 @@ TEST_F(SdfRead, ADateIsWhatItsDigitsGiveAndWritesBack) {
         std::tuple<int, int, int, int, int> date;  // Year, month, day, hour, minute; zeros for none.
     } dates[] = {
         {"0714200914", {2009, 7, 14, 14, 0}},
-        {"07142009x4y5", {2009, 7, 14, 4, 5}},
+        {"07142009x4y5", {2009, 7, 14, 0, 0}},
+        {"0714200914x5", {2009, 7, 14, 14, 0}},
         {"07142009", {2009, 7, 14, 0, 0}},
         {"071420", {20, 7, 14, 0, 0}},
         {"022800001200", {0, 2, 28, 12, 0}},
@@ -122,6 +123,10 @@ TEST_F(SdfRead, ADateIsWhatItsDigitsGiveAndWritesBack) {
         {"ABCDEFGHIJKL", none},
         {"1229", none},
         {"12AB20261354", none},
+        {"07/14/2009", none},
+        {"7/14/2009", none},
+        {"0714-2009", none},
+        {"07142O09", none},
         {"000000000000", none},
         {"133120091405", none},
         {"043120091405", none},

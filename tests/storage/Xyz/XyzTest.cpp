@@ -155,6 +155,40 @@ TEST_F(Xyz, PointsBehindAHeaderWithoutAGridAreDamage) {
     }
 }
 
+TEST_F(Xyz, ValuesBehindTheClosingLineAreDamage) {
+    const std::string points = PointsIn(ReadBytes(SamplePath("xyz.txt")));
+    std::size_t half = 0;
+    for (int line = 0; line < 21; ++line) half = points.find('\n', half) + 1;
+    const struct {
+        const char* grid;
+        std::string points;
+        int code;
+    } cases[] = {
+        {"\n5 3 7 6\r", "#\r\n" + points, StatusCode::ReadFailed},
+        {"\n5 3 7 6\r", points.substr(0, half) + "#\r\n" + points.substr(half), StatusCode::ReadFailed},
+        {"\n5 3 0 6\r", "#\r\n" + points, StatusCode::ReadFailed},
+        {"\n5 3 7 6\r", points + points, StatusCode::ReadFailed},
+        {"\n5 3 7 6\r", points + "x", StatusCode::ReadFailed},
+        {"\n5 3 0 6\r", points + "x", StatusCode::ReadFailed},
+        {"\n5 3 7 6\r", points + "\r\n \t\n\r\n", 0},
+    };
+    for (const auto& [grid, list, code] : cases) {
+        SCOPED_TRACE(grid + list.substr(0, 20));
+        const Path path = WithPoints(list);
+        ReplaceText(path, "\n5 3 7 6\r", grid);
+        const auto filer = Open("XYZ", path);
+        EXPECT_TRUE(Succeeded(*filer));
+        MeasurementElement& element = MeasurementOf(*filer);
+        EXPECT_TRUE(element.HasSurfaceData());
+        for (const Window2D* window : {static_cast<const Window2D*>(nullptr), &sampleWindow}) {
+            DoubleMatrix2D surface;
+            element.ReadSurface(surface, window);
+            EXPECT_TRUE(code == 0 ? Succeeded(element) : Failed(element, code, "There was more data than expected"));
+        }
+        Close(*filer);
+    }
+}
+
 TEST_F(Xyz, WithoutASurfaceTheHeaderIsStoredAlone) {
     const IntMatrix2D intensity = SampleIntensity();
     auto filer = Open("XYZ", Scratch(), DataFiler::Create);
