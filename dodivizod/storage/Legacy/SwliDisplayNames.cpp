@@ -49,8 +49,8 @@ constexpr CustomAttribute serialNumber{
 };
 
 /// How far the scanner moves between two frames, in float arithmetic. The fallbacks stand in for the fields that
-/// early versions lack. A product beyond the float's range is given as the double that it is, which no float getter
-/// takes, rather than as an infinity.
+/// early versions lack. A product that overflows the float is given as the double that it is, which no float getter
+/// takes, rather than as an infinity that no field holds.
 constexpr CustomAttribute scanIncrement{[](const Header& header, std::string_view /*field*/) {
     const auto gain = header.Get<float>("attr.pifoc_gain");
     if (gain == 0.0F) return AttributeValue(0.0F);
@@ -63,7 +63,7 @@ constexpr CustomAttribute scanIncrement{[](const Header& header, std::string_vie
                factor("attr.ramp_scan_cal", 1.0F) * factor("attr.slow_ramp_scaler", 1.0F) / static_cast<T>(gain);
     };
     const float increment = product(0.5F);
-    return std::isfinite(increment) ? AttributeValue(increment) : AttributeValue(product(0.5));
+    return std::isinf(increment) ? AttributeValue(product(0.5)) : AttributeValue(increment);
 }};
 
 // clang-format off
