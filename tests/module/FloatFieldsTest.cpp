@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "tests/module/Formats.h"
 
@@ -9,10 +10,11 @@ namespace {
 
 using namespace std::string_literals;
 
-/// Doubles whose nearest float is no finite number. The last lies halfway between the largest float and 2^128.
-constexpr double noFloat[] = {1e300, -1e300, NAN, INFINITY, -INFINITY, 0x1.ffffffp127};
+/// Doubles whose nearest float is no finite number, or a zero although they are none. The sixth lies halfway between
+/// the largest float and 2^128, the last halfway between zero and the smallest float.
+constexpr double noFloat[] = {1e300, -1e300, NAN, INFINITY, -INFINITY, 0x1.ffffffp127, 1e-300, -1e-300, 0x1p-150};
 
-/// Floats that a line of a text header cannot carry, since a reader refuses their text. A binary field holds them.
+/// Floats that no setter gives a float field, although a binary file may hold them.
 constexpr float notFinite[] = {NAN, INFINITY, -INFINITY};
 
 /// A float field of a header, and a name that reaches it.
@@ -23,8 +25,6 @@ struct FloatField {
     const char* name;
     /// A bag leaves a protected field alone.
     bool takenFromBag;
-    /// A line of a text header carries it, so that it holds only finite floats.
-    bool onALine = false;
 };
 
 // clang-format off
@@ -37,12 +37,12 @@ constexpr FloatField floatFields[] = {
     {"Legacy",        "swli-1.bin",    "attr.lateral_res",     false},
     {"AdePhaseShift", nullptr,         "xFrameScale",          true},
     {"AdePhaseShift", "ade-8-bit.bin", "wedge",                true},
-    {"XYZ",           "xyz.txt",       "attr.magnification",   true,  true},
-    {"XYZ",           "xyz.txt",       "attr.lateral_res",     false, true},
-    {"XYZ",           nullptr,         "Numerical Aperture",   true,  true},
-    {"Ascii",         "ascii-1.txt",   "attr.magnification",   true,  true},
-    {"Ascii",         "ascii-1.txt",   "attr.wavelength_in",   false, true},
-    {"Ascii",         "ascii-1.txt",   "Refraction Index",     true,  true},
+    {"XYZ",           "xyz.txt",       "attr.magnification",   true},
+    {"XYZ",           "xyz.txt",       "attr.lateral_res",     false},
+    {"XYZ",           nullptr,         "Numerical Aperture",   true},
+    {"Ascii",         "ascii-1.txt",   "attr.magnification",   true},
+    {"Ascii",         "ascii-1.txt",   "attr.wavelength_in",   false},
+    {"Ascii",         "ascii-1.txt",   "Refraction Index",     true},
 };
 // clang-format on
 
@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(FloatFields, AFloatFieldRefusesAValueThatItCannotHold) {
-    for (const auto& [format, sample, name, takenFromBag, onALine] : floatFields) {
+    for (const auto& [format, sample, name, takenFromBag] : floatFields) {
         SCOPED_TRACE(format + " "s + (sample != nullptr ? sample : "new") + " " + name);
         const Path path = sample != nullptr ? CopyOfSample(sample) : Scratch();
         const std::string bytes = sample != nullptr ? ReadBytes(path) : "";
@@ -83,7 +83,7 @@ TEST_F(FloatFields, AFloatFieldRefusesAValueThatItCannotHold) {
             EXPECT_EQ(header.GetAttribute(name, -1.0), before);
         };
         std::ranges::for_each(noFloat, refused);
-        if (onALine) std::ranges::for_each(notFinite, refused);
+        std::ranges::for_each(notFinite, refused);
         Close(*filer);
 
         if (sample != nullptr) {
@@ -133,17 +133,18 @@ TEST_F(FloatFields, ALengthOrAShareThatNoFloatHoldsIsRefused) {
 TEST_F(FloatFields, AWriteWhoseConvertersGiveNoFloatStoresNothing) {
     const auto inf = std::numeric_limits<double>::infinity();
     for (const char* format : {"Legacy", "XYZ", "Ascii", "AdePhaseShift"}) {
-        for (const bool lateral : {true, false}) {
+        for (const auto& [lateral, huge] : {std::pair(true, true), {true, false}, {false, true}, {false, false}}) {
             // The phase-shift header keeps no lateral resolution, and its wavelength in micrometres.
             const bool inMicrometers = format == "AdePhaseShift"s;
             if (lateral && inMicrometers) continue;
-            SCOPED_TRACE(format + " "s + (lateral ? "lateral" : "wavelength"));
+            SCOPED_TRACE(format + " "s + (lateral ? "lateral" : "wavelength") + (huge ? " huge" : " tiny"));
+            const double metres = huge ? (inMicrometers ? 1e36 : 1e300) : 1e-300;
             DoubleMatrix2D surface = PlainSurface();
             if (lateral) {
-                surface.GetXUnitManager().SetConverter(new LateralConverter(1e300, Unit::Meters));
-                surface.GetYUnitManager().SetConverter(new LateralConverter(1e300, Unit::Meters));
+                surface.GetXUnitManager().SetConverter(new LateralConverter(metres, Unit::Meters));
+                surface.GetYUnitManager().SetConverter(new LateralConverter(metres, Unit::Meters));
             } else {
-                surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Meters, inMicrometers ? 1e36 : 1e300));
+                surface.GetZUnitManager().SetConverter(new HeightConverter(Unit::Meters, metres));
             }
             const Path path = Scratch();
             const auto filer = Open(format, path, DataFiler::Create);
@@ -167,6 +168,64 @@ TEST_F(FloatFields, AWriteWhoseConvertersGiveNoFloatStoresNothing) {
                 EXPECT_TRUE(std::isfinite(written.GetAttributes()->GetAttribute(name, 0.0))) << name;
         }
     }
+}
+
+TEST_F(FloatFields, ABinaryFieldThatHoldsAFloatWhichNoSetterGivesReadsItAsItIs) {
+    const auto littleEndian = [](float value) {
+        std::string bytes(sizeof value, '\0');
+        std::memcpy(bytes.data(), &value, sizeof value);
+        return bytes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // The classic header is big-endian.
+    const Path classic = CopyOfSample("classic-1.bin");
+    Corrupt(classic, 180, "\x7f\xc0\x00\x00"s);
+    {
+        const auto filer = Open("Legacy", classic, DataFiler::ReadWrite);
+        DataAttributes& header = *MeasurementOf(*filer).GetAttributes();
+        EXPECT_TRUE(std::isnan(header.GetAttribute("attr.magnification", 0.0F)));
+        EXPECT_TRUE(std::isnan(header.GetAttribute("attr.magnification", 0.0)));
+        EXPECT_TRUE(Succeeded(header));
+    }
+
+    // A phase-shift header of a new file: its wedge, and its scale factor, which its block is read by.
+    const Path ade = Scratch();
+    {
+        const auto filer = Open("AdePhaseShift", ade, DataFiler::Create);
+        const DoubleMatrix2D surface = PlainSurface();
+        NewMeasurement(*filer).WriteMeasurement(&surface, noIntensity, nullptr);
+        Close(*filer);
+    }
+    constexpr std::size_t wedgeAt = 36;
+    constexpr std::size_t factorAt = 95;
+    {
+        const auto filer = Open("AdePhaseShift", ade);
+        DataAttributes& header = *MeasurementOf(*filer).GetAttributes();
+        ASSERT_EQ(ReadBytes(ade).substr(wedgeAt, 4), littleEndian(header.GetAttribute("wedge", 0.0F)));
+        ASSERT_EQ(ReadBytes(ade).substr(factorAt, 4), littleEndian(header.GetAttribute("dataScaleFactor", 0.0F)));
+    }
+    Corrupt(ade, wedgeAt, littleEndian(inf));
+    Corrupt(ade, factorAt, littleEndian(nan));
+    const std::string bytes = ReadBytes(ade);
+    {
+        const auto filer = Open("AdePhaseShift", ade, DataFiler::ReadWrite);
+        DataAttributes& header = *MeasurementOf(*filer).GetAttributes();
+        EXPECT_EQ(header.GetAttribute("wedge", 0.0F), inf);
+        EXPECT_TRUE(std::isnan(header.GetAttribute("dataScaleFactor", 0.0F)));
+        EXPECT_TRUE(Succeeded(header));
+
+        // A field whose blocks are read by it takes back its own value, and refuses any other that no float holds.
+        header.SetAttribute("dataScaleFactor", nan);
+        EXPECT_TRUE(Succeeded(header));
+        header.SetAttribute("dataScaleFactor", inf);
+        EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "inf does not fit the header field dataScaleFactor"));
+        header.SetAttribute("wedge", inf);
+        EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "inf does not fit the header field wedge"));
+        Close(*filer);
+    }
+    EXPECT_EQ(ReadBytes(ade), bytes);
 }
 
 TEST_F(FloatFields, AFloatGetterOfADoubleThatNoFloatHoldsAnswersTheDefault) {

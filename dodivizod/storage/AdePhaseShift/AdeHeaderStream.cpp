@@ -72,7 +72,7 @@ public:
     template <class T>
     T Number(std::string_view field, Place place) {
         const T value = Read<T>(place);
-        header_.Put(field, value);
+        header_.Load(field, value);
         return value;
     }
 

@@ -158,10 +158,7 @@ std::uint64_t Header::SampleSize() const {
 
 void Header::PutFactor(std::string_view field, double value) {
     Put(field, value);
-    if (!std::isnormal(Get<float>(field))) {
-        throw Failure(StatusCode::WriteFailed,
-                      FormatGeneral(value) + " does not fit the header field " + std::string(field));
-    }
+    if (!std::isnormal(Get<float>(field))) throw DoesNotFit(field, FormatGeneral(value));
 }
 
 }  // namespace Vosk::Dodivizod::Storage::AdePhaseShift

@@ -55,12 +55,12 @@ AttributeValue GetVersion(const Header& header, std::string_view fields) {
 void SetVersion(Header& header, std::string_view fields, const AttributeValue& value) {
     std::string_view text = std::get<std::string>(value);
     const std::array names = VersionFields(fields);
+    // The parts that the text leaves out are 0; one that a dot announces must be there.
     std::array<std::int64_t, 3> parts{};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::optional<std::int64_t> number = ConsumeNumber<std::int64_t>(text);
-        parts[i] = number.value_or(0);
+    for (std::size_t i = 0; i < parts.size() && (i == 0 || text.starts_with('.')); ++i) {
+        if (i > 0) text.remove_prefix(1);
+        parts[i] = ConsumeNumberText<std::int64_t>(names[i], text);
         header.RequireFits(names[i], parts[i]);
-        text = number && text.starts_with('.') ? text.substr(1) : "";
     }
     for (std::size_t i = 0; i < parts.size(); ++i) header.Set(names[i], parts[i]);
 }
@@ -73,7 +73,9 @@ AttributeValue GetSerialNumber(const Header& header, std::string_view /*fields*/
 }
 
 void SetSerialNumber(Header& header, std::string_view /*fields*/, const AttributeValue& value) {
-    const std::int64_t serial = ParseLeadingNumber<std::int64_t>(std::get<std::string>(value)).value_or(0);
+    std::string_view text = std::get<std::string>(value);
+    // No text is no serial number, as the getter shows it.
+    const std::int64_t serial = ConsumeNumberText<std::int64_t>(longSerial, text, 0);
     const bool isShort = serial >= 0 && serial <= std::numeric_limits<std::uint16_t>::max();
     header.SetExact(longSerial, isShort ? 0 : serial);
     header.Set(shortSerial, isShort ? serial : 0);

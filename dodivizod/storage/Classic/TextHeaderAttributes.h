@@ -40,10 +40,6 @@ protected:
 private:
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) final;
     std::string WriteHeader() const final { return FormatHeaderLines(versions_.back(), *this); }
-    /// Refuses at once what a write would refuse later.
-    void PrepareFieldWrite(std::string_view name, const HeaderFieldInfo& /*field*/, const AttributeValue& value) final {
-        RequireLineHolds(name, value);
-    }
 
     std::span<const TextFormat> versions_;
     bool textBehindBlocks_ = false;

@@ -82,10 +82,10 @@ AttributeValue ConsumeQuoted(std::string_view& line, std::size_t width) {
     return size <= rest.size() ? std::string(TrimWhitespace(rest.substr(0, size))) : AttributeValue();
 }
 
-/// A field keeps a float, and one that the float cannot hold is as damaged as "inf".
+/// A field keeps a float, and one beyond the float's range is as damaged as "inf".
 AttributeValue ConsumeFloat(std::string_view& line, std::string_view ends) {
-    const std::optional<double> number = ConsumeNumberWord<double>(line, ends);
-    return number && HasValueAs<float>(*number) ? ConvertNumber<float>(*number) : AttributeValue();
+    const std::optional<float> number = ConsumeNumberWord<float>(line, ends);
+    return number ? AttributeValue(*number) : AttributeValue();
 }
 
 /// The bits of a `T`, written with or without a sign.
@@ -161,13 +161,6 @@ void ReadHeaderLines(TextReader& reader, std::span<const TextFormat> versions, H
     for (const Line& line : LinesOf(*format)) ParseLine(reader.RequireLine(), line, header);
     if (reader.RequireLine() != std::string(1, closingMark))
         throw Failure(StatusCode::InvalidContent, "The header lacks its closing line");
-}
-
-void RequireLineHolds(std::string_view name, const AttributeValue& value) {
-    const bool onALine = std::ranges::any_of(
-        headerLines, [&](const Line& line) { return std::ranges::find(line.Fields(), name) != line.Fields().end(); });
-    const std::optional<double> number = ValueAs<double>(value);
-    if (onALine && number && FieldOf(name).type == AttributeType::Float) RequireFinite(name, *number);
 }
 
 std::string FormatHeaderLines(const TextFormat& format, const Header& header) {

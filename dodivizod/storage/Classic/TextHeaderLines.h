@@ -31,8 +31,5 @@ FieldTable MakeTextHeaderMap(const TextFormat& format);
 void ReadHeaderLines(TextReader& reader, std::span<const TextFormat> versions, FixedHeaderDataAttributes& header);
 /// Fails with `WriteFailed` for a float field that is not finite, which a reader would refuse.
 std::string FormatHeaderLines(const TextFormat& format, const FixedHeaderDataAttributes& header);
-/// Fails as `FormatHeaderLines` would, with `WriteFailed`, when a line carries the field `name` and `value`, in its
-/// type, is a float that is not finite. A setter calls it, so that the header never holds what no write could store.
-void RequireLineHolds(std::string_view name, const AttributeValue& value);
 
 }  // namespace Vosk::Dodivizod::Storage::Classic

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,12 @@ AttributeValue ConvertValue(const AttributeValue& value, AttributeType type) {
 
 bool LacksValueAs(const AttributeValue& value, AttributeType type) {
     return IsNumeric(TypeOf(value)) && IsNumeric(type) && TypeOf(ConvertValue(value, type)) == AttributeType::None;
+}
+
+bool LacksFieldValueAs(const AttributeValue& value, AttributeType type) {
+    if (LacksValueAs(value, type)) return true;
+    const std::optional<double> number = IsNumeric(TypeOf(value)) ? ValueAs<double>(value) : std::nullopt;
+    return type == AttributeType::Float && number && !std::isfinite(*number);
 }
 
 std::string FormatShortest(double value) {

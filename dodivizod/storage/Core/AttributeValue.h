@@ -42,11 +42,16 @@ using CutThrough = std::conditional_t<std::is_signed_v<To> && sizeof(To) <= 4, s
 /// rounding to even goes up.
 inline constexpr double floatOverflow = 0x1.ffffffp127;
 
+/// The magnitude up to which a double rounds to a zero float: halfway between zero and the smallest subnormal float,
+/// where rounding to even goes down.
+inline constexpr double floatUnderflow = 0x1p-150;
+
 /// Whether `value` has a value as a `To`: false only for a floating value going to an integer type that has no
 /// integer part (NaN, an infinity) or whose integer part lies beyond `CutThrough<To>`, for a `std::uint64_t`
 /// beyond 2^64, or for a double whose nearest float is no finite number (NaN, an infinity, or one beyond the
-/// float's range). Such a value has no low bits to keep, or no float near it, so no number would be more right than
-/// another. A float is a float as it is, whatever it holds.
+/// float's range) or a zero although it is none. Such a value has no low bits to keep, or no float near it, so no
+/// number would be more right than another; and a zero would turn a small number into none, or into the code of an
+/// unknown one. A float is a float as it is, whatever it holds.
 template <class To, class From>
 constexpr bool HasValueAs(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
@@ -61,7 +66,8 @@ constexpr bool HasValueAs(From value) {
             return exact >= -limit && exact < top;
         }
     } else if constexpr (std::is_same_v<From, double> && std::is_same_v<To, float>) {
-        return value > -floatOverflow && value < floatOverflow;  // A NaN fails both.
+        const double magnitude = value < 0.0 ? -value : value;
+        return magnitude < floatOverflow && (magnitude > floatUnderflow || value == 0.0);  // A NaN fails.
     } else {
         return true;
     }
@@ -69,8 +75,8 @@ constexpr bool HasValueAs(From value) {
 
 /// The one conversion between numeric types. An integer keeps its low bits. A fraction is cut toward zero,
 /// through `CutThrough<To>`, whose low bits are kept. A double becomes the nearest float. A value without
-/// `HasValueAs` becomes the lowest value of that integer first, or the float's infinity of its sign, so that a block
-/// of values converts without a cast that C++ leaves undefined; a single value of the host's goes through
+/// `HasValueAs` becomes the lowest value of that integer first, or the float's infinity or zero of its sign, so that
+/// a block of values converts without a cast that C++ leaves undefined; a single value of the host's goes through
 /// `ValueAs`, which refuses it instead.
 template <class To, class From>
 constexpr To ConvertNumber(From value) {
@@ -110,6 +116,11 @@ std::optional<T> ValueAs(const AttributeValue& value) {
 
 /// Whether `value` is a number that has no value as a `type` (see `HasValueAs`).
 bool LacksValueAs(const AttributeValue& value, AttributeType type);
+
+/// Whether a setter or a write may not store the number `value` in a field of the numeric `type`: it `LacksValueAs`
+/// that type, or is a NaN or an infinity for a float field. Such a field holds a measured or calibrated quantity, and
+/// neither is one; a reader that gets one would take it for a length or a scale. What a file holds is read as it is.
+bool LacksFieldValueAs(const AttributeValue& value, AttributeType type);
 
 /// The shortest text of `value` that reads back as it, in no locale: "nan", "-inf", "1e+300", "0.1".
 std::string FormatShortest(double value);

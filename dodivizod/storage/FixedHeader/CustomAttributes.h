@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "dodivizod/storage/Core/Strings.h"
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 // Display attributes that formats of more than one lineage have.
@@ -18,6 +21,16 @@ AttributeValue GetPixels(const FixedHeaderDataAttributes& header, std::string_vi
 void AddFiducialEditorNames(FieldTable& displayNames, int pointsPerSet, const CustomAttribute& count,
                             std::string (*countField)(char letter),
                             std::string (*pointField)(char letter, char axis, int point));
+
+/// The number that a display text for `field` begins with, taken off the front of `text`; `whenEmpty` for a text of
+/// white space alone, when given. A text that begins with no number, or with one beyond `T` ("inf" included), fails
+/// with `WriteFailed` and is left as it was: any number stored for it would be made up.
+template <class T>
+T ConsumeNumberText(std::string_view field, std::string_view& text, std::optional<T> whenEmpty = std::nullopt) {
+    if (whenEmpty && TrimWhitespace(text).empty()) return *whenEmpty;
+    if (const std::optional<T> number = ConsumeNumber<T>(text)) return *number;
+    throw DoesNotFit(field, '"' + std::string(text) + '"');
+}
 
 /// The plain value of `field`.
 inline AttributeValue GetTargetField(const FixedHeaderDataAttributes& header, std::string_view field) {

@@ -6,15 +6,23 @@
 namespace Vosk::Dodivizod::Storage {
 namespace {
 
-/// A number that is set on a time field counts as seconds. Absence when the field cannot take the value's kind; a
-/// number that has no value in the field's type fails with `WriteFailed`, since any number stored would be made up.
+/// Fails with `WriteFailed` when a setter or a write may not give the field `value` (`LacksFieldValueAs`): any number
+/// stored for it would be made up.
+void RequireFieldValue(std::string_view name, const HeaderFieldInfo& field, const AttributeValue& value) {
+    const bool seconds = field.type == AttributeType::TimeStamp && IsNumeric(TypeOf(value));
+    if (LacksFieldValueAs(value, seconds ? AttributeType::Int64 : field.type))
+        throw DoesNotFit(name, FormatShortest(*ValueAs<double>(value)));
+}
+
+/// `value` in the field's type; a number that is set on a time field counts as seconds. Absence when the field
+/// cannot take the value's kind. What a file holds needs no more than a value in that type; anything else must
+/// pass `RequireFieldValue`.
 AttributeValue InFieldType(const HeaderImage& image, std::string_view name, const HeaderFieldInfo& field,
-                           const AttributeValue& value) {
+                           const AttributeValue& value, bool fromFile = false) {
     const bool seconds = field.type == AttributeType::TimeStamp && IsNumeric(TypeOf(value));
     const AttributeType type = seconds ? AttributeType::Int64 : field.type;
-    if (LacksValueAs(value, type)) {
-        throw DoesNotFit(name, FormatShortest(*ValueAs<double>(value)));
-    }
+    if (!fromFile) RequireFieldValue(name, field, value);
+    if (LacksValueAs(value, type)) throw DoesNotFit(name, FormatShortest(*ValueAs<double>(value)));
     if (!seconds) return ConvertValue(value, field.type);
     auto stamp = ValueAs<TimeStampRecord>(image.Read(field)).value_or(TimeStampRecord{});
     stamp.time = *ValueAs<std::int64_t>(value);
@@ -35,14 +43,21 @@ AttributeValue FixedHeaderDataAttributes::GetField(std::string_view field) const
 void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue& value) {
     const HeaderFieldInfo* const info = FindStoredField(field);
     if (info == nullptr) return;
-    const AttributeValue converted = InFieldType(image_, field, *info, value);
+    const AttributeValue converted = InFieldType(image_, field, *info, value, true);
     if (TypeOf(converted) == AttributeType::None) return;
 
-    if (state_ != State::New && IsFixed(*info)) {
-        // Compared as the field stores it, in its own type, so that a number is held to its last bit.
+    // Compared as the field stores it, in its own type, so that a number is held to its last bit. A fixed field of a
+    // stored header takes back its own value, such as the NaN of a bag exported from it, which no setter could give.
+    const bool fixed = state_ != State::New && IsFixed(*info);
+    bool ownValue = false;
+    if (fixed) {
         HeaderImage trial = image_;
         trial.Write(*info, converted);
-        if (trial != image_) RequireNewHeader();
+        ownValue = trial == image_;
+    }
+    if (!ownValue) {
+        RequireFieldValue(field, *info, value);
+        if (fixed) RequireNewHeader();
     }
     PrepareFieldWrite(field, *info, converted);
     const HeaderImage before = image_;
@@ -55,6 +70,11 @@ void FixedHeaderDataAttributes::Set(std::string_view field, const AttributeValue
 void FixedHeaderDataAttributes::Put(std::string_view field, const AttributeValue& value) {
     if (const HeaderFieldInfo* const info = FindStoredField(field))
         image_.Write(*info, InFieldType(image_, field, *info, value));
+}
+
+void FixedHeaderDataAttributes::Load(std::string_view field, const AttributeValue& value) {
+    if (const HeaderFieldInfo* const info = FindStoredField(field))
+        image_.Write(*info, InFieldType(image_, field, *info, value, true));
 }
 
 void FixedHeaderDataAttributes::Clear(std::string_view field) {

@@ -67,6 +67,8 @@ public:
     void Set(std::string_view field, const AttributeValue& value);
     /// Sets a field for the format's own purposes: converted, but neither vetted nor counted as a change.
     void Put(std::string_view field, const AttributeValue& value);
+    /// Enters the value that a file holds for a field as `Put` does, but keeps a float that is not finite as it is.
+    void Load(std::string_view field, const AttributeValue& value);
     /// Leaves a field that the file gives no value without one: it reads as absent until it is set or put.
     void Clear(std::string_view field);
     /// Fails with `WriteFailed` for a number that the field cannot hold.

@@ -110,9 +110,12 @@ void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, b
     for (const FieldTable* table : {&tables_->displayNames, &tables_->fields}) {
         for (const auto& [name, entry] : *table) {
             if (!overwrite && bag.HasProperty(name)) continue;
-            AttributeValue value = ConvertValue(Show(name, entry.type), entry.type);
-            // A date that the header does not give stays out of the bag rather than be made up.
-            const bool keepsOut = entry.type == AttributeType::NumberWithUnit || entry.type == AttributeType::TimeStamp;
+            const AttributeValue shown = Show(name, entry.type);
+            AttributeValue value = ConvertValue(shown, entry.type);
+            // A date that the header does not give, or a number that has no value in its type, stays out of the bag
+            // rather than be made up.
+            const bool keepsOut = entry.type == AttributeType::NumberWithUnit ||
+                                  entry.type == AttributeType::TimeStamp || LacksValueAs(shown, entry.type);
             if (IsAbsent(value) && entry.IsCustom() && !keepsOut) value = MakeValue(entry.type);
             if (std::optional<PropertyValue> property = ToPropertyValue(value))
                 bag.SetValue(name, std::move(*property));

@@ -1,9 +1,11 @@
 #include "dodivizod/storage/Legacy/SwliDisplayNames.h"
 
 #include <array>
+#include <cmath>
 
 #include "dodivizod/storage/Classic/DisplayAttributes.h"
 #include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/FixedHeader/CustomAttributes.h"
 #include "dodivizod/storage/FixedHeader/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage::Legacy {
@@ -28,12 +30,9 @@ constexpr CustomAttribute scanLength{
         return AttributeValue(FormatFixed(header.Get<double>(field), 2));
     },
     [](Header& header, std::string_view field, const AttributeValue& text) {
-        const std::string& given = std::get<std::string>(text);
-        if (const std::optional<float> number = ParseLeadingNumber<float>(given)) {
-            header.Set(field, *number);
-        } else if (const std::optional<double> wider = ParseLeadingNumber<double>(given)) {
-            header.Set(field, *wider);  // A number that no float holds, which the field refuses.
-        }
+        // As a double, so that the field refuses a number that no float holds rather than store its zero.
+        std::string_view given = std::get<std::string>(text);
+        header.Set(field, ConsumeNumberText<double>(field, given));
     },
 };
 
@@ -43,18 +42,28 @@ constexpr CustomAttribute serialNumber{
         return AttributeValue(serial != 0 ? std::to_string(serial) : "");
     },
     [](Header& header, std::string_view field, const AttributeValue& text) {
-        const std::int64_t serial = ParseLeadingNumber<std::int64_t>(std::get<std::string>(text)).value_or(0);
-        header.SetExact(field, serial);
+        // No text is no serial number, as the getter shows it.
+        std::string_view given = std::get<std::string>(text);
+        header.SetExact(field, ConsumeNumberText<std::int64_t>(field, given, 0));
     },
 };
 
-/// How far the scanner moves between two frames. The fallbacks stand in for the fields that early versions lack.
+/// How far the scanner moves between two frames, in float arithmetic. The fallbacks stand in for the fields that
+/// early versions lack. A product that overflows the float is given as the double that it is, which no float getter
+/// takes, rather than as an infinity that no field holds.
 constexpr CustomAttribute scanIncrement{[](const Header& header, std::string_view /*field*/) {
     const auto gain = header.Get<float>("attr.pifoc_gain");
     if (gain == 0.0F) return AttributeValue(0.0F);
-    return AttributeValue(header.Get<float>("attr.wavelength_mean") * 0.5F * header.Get<float>("attr.sign") *
-                          header.Get("attr.fringes_per_frame", 0.25F) * header.Get("attr.sys_scan_cal", 1.0F) *
-                          header.Get("attr.ramp_scan_cal", 1.0F) * header.Get("attr.slow_ramp_scaler", 1.0F) / gain);
+    const auto product = [&]<class T>(T half) {
+        const auto factor = [&](std::string_view field, float fallback) {
+            return static_cast<T>(header.Get(field, fallback));
+        };
+        return factor("attr.wavelength_mean", 0.0F) * half * factor("attr.sign", 0.0F) *
+               factor("attr.fringes_per_frame", 0.25F) * factor("attr.sys_scan_cal", 1.0F) *
+               factor("attr.ramp_scan_cal", 1.0F) * factor("attr.slow_ramp_scaler", 1.0F) / static_cast<T>(gain);
+    };
+    const float increment = product(0.5F);
+    return std::isinf(increment) ? AttributeValue(product(0.5)) : AttributeValue(increment);
 }};
 
 // clang-format off

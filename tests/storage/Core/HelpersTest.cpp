@@ -71,10 +71,12 @@ TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerVal
     }
 }
 
-TEST_F(Helpers, ADoubleWithoutAFiniteNearestFloatHasNoFloatValue) {
+TEST_F(Helpers, ADoubleWithoutAFiniteNearestFloatOrWhoseNearestIsAFalseZeroHasNoFloatValue) {
     constexpr float largest = FLT_MAX;
-    // Halfway between the largest float and 2^128 a double rounds to even, which is up.
+    // Halfway between the largest float and 2^128 a double rounds to even, which is up; halfway between zero and the
+    // smallest float, to even as well, which is down.
     const double halfway = double{largest} + 0x1p103;
+    constexpr float smallest = 0x1p-149F;
     const struct {
         double value;
         std::optional<float> expected;
@@ -88,7 +90,14 @@ TEST_F(Helpers, ADoubleWithoutAFiniteNearestFloatHasNoFloatValue) {
         {std::nextafter(halfway, 0.0), largest},
         {-std::nextafter(halfway, 0.0), -largest},
         {0.1, 0.1F},
-        {1e-300, 0.0F},
+        {1e-300, std::nullopt},
+        {-1e-300, std::nullopt},
+        {0x1p-150, std::nullopt},
+        {std::nextafter(0x1p-150, 1.0), smallest},
+        {-std::nextafter(0x1p-150, 1.0), -smallest},
+        {1e-40, 1e-40F},
+        {0.0, 0.0F},
+        {-0.0, -0.0F},
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(ValueAs<float>(value), expected) << value;
@@ -97,8 +106,10 @@ TEST_F(Helpers, ADoubleWithoutAFiniteNearestFloatHasNoFloatValue) {
                   expected ? AttributeType::Float : AttributeType::None)
             << value;
     }
-    // A block converts without a cast that C++ leaves undefined: beyond the range lies the infinity of its sign.
+    // A block converts without a cast that C++ leaves undefined: beyond the range lies the infinity of its sign, and
+    // below it the zero.
     EXPECT_EQ(ConvertNumber<float>(1e300), INFINITY);
+    EXPECT_EQ(ConvertNumber<float>(1e-300), 0.0F);
     EXPECT_EQ(ConvertNumber<float>(-halfway), -INFINITY);
     EXPECT_TRUE(std::isnan(ConvertNumber<float>(double{NAN})));
 
@@ -106,6 +117,31 @@ TEST_F(Helpers, ADoubleWithoutAFiniteNearestFloatHasNoFloatValue) {
     EXPECT_TRUE(ValueAs<float>(INFINITY));
     EXPECT_EQ(ValueAs<double>(-INFINITY), -INFINITY);
     EXPECT_FALSE(LacksValueAs(NAN, AttributeType::Float));
+}
+
+TEST_F(Helpers, AFloatFieldTakesOnlyAFiniteNumberOfEveryType) {
+    const struct {
+        AttributeValue value;
+        AttributeType field;
+        bool refused;
+    } cases[] = {
+        {NAN, AttributeType::Float, true},
+        {-INFINITY, AttributeType::Float, true},
+        {double{INFINITY}, AttributeType::Float, true},
+        {1e-300, AttributeType::Float, true},
+        {FLT_MAX, AttributeType::Float, false},
+        {0x1p-149F, AttributeType::Float, false},
+        {std::int64_t{1} << 62, AttributeType::Float, false},
+        // A double field holds what a double holds; an integer field refuses what it always did.
+        {NAN, AttributeType::Double, false},
+        {double{INFINITY}, AttributeType::Double, false},
+        {NAN, AttributeType::Int16, true},
+        {std::string("nan"), AttributeType::Float, false},
+    };
+    for (const auto& [value, field, refused] : cases) {
+        SCOPED_TRACE(testing::PrintToString(value.index()) + " to " + std::to_string(field));
+        EXPECT_EQ(LacksFieldValueAs(value, field), refused);
+    }
 }
 
 #ifdef STORAGE_SANITIZES_UNDEFINED

@@ -56,7 +56,8 @@ TEST_F(SwliAttributes, DisplayTextsAreStoredInTheirFields) {
         {"Software Info Version", "6.40000.1", "sw_min_vers", 40000, "6.40000.1"},
         {"System Serial Number", "-70000", "attr.sys_serial", -70000, "-70000"},
         {"System Serial Number", "4294967297", "attr.sys_serial", -70000, "-70000"},
-        {"System Serial Number", "none", "attr.sys_serial", 0, "(absent)"},
+        {"System Serial Number", "none", "attr.sys_serial", -70000, "-70000"},
+        {"System Serial Number", " ", "attr.sys_serial", 0, "(absent)"},
         {"System Type", "System Type 33", "attr.sys_type", 33, "System Type 33"},
     };
     DataAttributes& header = HeaderOf(2);
@@ -84,6 +85,36 @@ TEST_F(SwliAttributes, TheScanIncrementDoesWithoutTheFieldsThatAVersionLacks) {
         header.SetAttribute("PifocGain", 0);
         EXPECT_EQ(header.GetAttribute("ScanIncrement", 9.0), 0.0);
     }
+}
+
+TEST_F(SwliAttributes, AScanIncrementBeyondTheFloatsRangeIsNoFloat) {
+    DataAttributes& header = HeaderOf(4);
+    for (const auto& [name, value] : {std::pair("WavelengthMean", 3e38F),
+                                      {"attr.sign", 1.0F},
+                                      {"FringesPerFrame", 1.0F},
+                                      {"SysScanCal", 1.0F},
+                                      {"RampScanCal", 1.0F},
+                                      {"SlowRampScaler", 1.0F},
+                                      {"PifocGain", 1e-38F}}) {
+        header.SetAttribute(name, value);
+        ASSERT_TRUE(Succeeded(header)) << name;
+    }
+    EXPECT_EQ(header.GetAttribute("ScanIncrement", 0.5F), 0.5F);
+    EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, ", which no float can hold"));
+    EXPECT_EQ(header.GetAttribute("ScanIncrement", 9), 9);
+    EXPECT_TRUE(Failed(header, StatusCode::WrongDataType));
+    const double increment = double{3e38F} * 0.5 / double{1e-38F};
+    EXPECT_EQ(header.GetAttribute("ScanIncrement", 0.0), increment);
+    EXPECT_TRUE(Succeeded(header));
+    // Like every derived name, it takes no value.
+    header.SetAttribute("ScanIncrement", 2.0);
+    EXPECT_EQ(header.GetAttribute("ScanIncrement", 0.0), increment);
+    // A bag is not handed a number that its type cannot hold either.
+    PropertyBag bag;
+    header.GetAttribute("", bag, false, true);
+    EXPECT_TRUE(Succeeded(header));
+    EXPECT_FALSE(bag.HasProperty("ScanIncrement"));
+    EXPECT_TRUE(bag.HasProperty("ScanLength"));
 }
 
 TEST_F(SwliAttributes, AChangedHeaderIsRewrittenInItsOwnVersionAndByteOrder) {
