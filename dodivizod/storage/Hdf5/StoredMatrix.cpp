@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <span>
@@ -93,37 +94,53 @@ void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, dou
         requested);
 }
 
-/// `values` as they are stored: in the base unit, by `scale`. Fails with `WriteFailed` unless each value with data is
-/// a finite number there below the host's no-data mark: a read refuses -inf and gives the mark and all above it as no
-/// data, so a write that stored one could not be read back. Scaled values go to `scaled`, which then holds the mark
-/// for each point without data.
-std::span<const double> StoredHeights(std::span<const double> values, double noData, double scale,
-                                      std::vector<double>& scaled) {
-    bool storable = false;
-    if (scale == 1.0) {
-        storable = AllFinite(values, [noData](double value) { return value < noData ? value : 0.0; });
-    } else {
-        scaled.resize(values.size());
-        std::ranges::transform(values, scaled.begin(),
-                               [&](double value) { return value < noData ? AsData(value * scale) : noData; });
-        values = scaled;
-        storable = AllFinite(values);
-    }
-    if (!storable)
-        throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
-    return values;
+/// Fails with `WriteFailed` unless each value with data among the `stored` heights is a finite number below the
+/// host's no-data mark: a read refuses -inf and gives the mark and all above it as no data, so a write that stored
+/// one could not be read back. Scaled heights hold only values with data and the mark, and pass when all are finite.
+/// So do most heights stored as they are: only those that hold points without data need the slower exact look.
+void RequireStorable(std::span<const double> stored, double noData, double scale) {
+    if (AllFinite(stored) ||
+        (scale == 1.0 && AllFinite(stored, [noData](double value) { return value < noData ? value : 0.0; })))
+        return;
+    throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
 }
 
-/// Calls `write` with each batch of the heights as they are stored, checked right before it goes to the library,
-/// while it is still in the processor's cache.
+/// Calls `write` with each batch of the heights as they are stored, in the base unit by `scale`.
+///
+/// Scaled heights are checked batch by batch, right after their scaling has left them in the processor's cache and
+/// before they go to the library. Heights stored as they are reach the library unread, and one pass over them costs
+/// as much as the library's whole copy of them once they are larger than the cache: they are checked beside that copy,
+/// which waits mostly on the kernel, on a thread of their own, and the refusal then comes after the values are
+/// written. A new item's dataset is taken away again on a refusal; a stored item's values are all checked before the
+/// first is written over.
 void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
                         const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
+    const double noData = matrix.NoData();
+    const std::span<const double> heights = matrix.Values();
+    std::future<void> checkBeside;
+    if (scale == 1.0) {
+        const auto check = [heights, noData] { RequireStorable(heights, noData, 1.0); };
+        // Below this, a thread costs more than the pass.
+        constexpr std::size_t largeBytes = std::size_t{1} << 20;
+        if (heights.size_bytes() < largeBytes) {
+            check();
+        } else {
+            // Without a thread, `get` makes the pass here.
+            checkBeside = std::async(std::launch::async | std::launch::deferred, check);
+        }
+    }
     const auto width = static_cast<std::size_t>(matrix.Width());
     std::vector<double> scaled;
     dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
-        const std::span<const double> values = matrix.Values().subspan(first * width, count * width);
-        write(first, count, StoredHeights(values, matrix.NoData(), scale, scaled).data());
+        const std::span<const double> values = heights.subspan(first * width, count * width);
+        if (scale == 1.0) return write(first, count, values.data());
+        scaled.resize(values.size());
+        std::ranges::transform(values, scaled.begin(),
+                               [&](double value) { return value < noData ? AsData(value * scale) : noData; });
+        RequireStorable(scaled, noData, scale);
+        write(first, count, scaled.data());
     });
+    if (checkBeside.valid()) checkBeside.get();
 }
 
 template <class T>
