@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <limits>
 #include <memory>
 #include <span>
@@ -105,42 +104,29 @@ void RequireStorable(std::span<const double> stored, double noData, double scale
     throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
 }
 
-/// Calls `write` with each batch of the heights as they are stored, in the base unit by `scale`.
-///
-/// Scaled heights are checked batch by batch, right after their scaling has left them in the processor's cache and
-/// before they go to the library. Heights stored as they are reach the library unread, and one pass over them costs
-/// as much as the library's whole copy of them once they are larger than the cache: they are checked beside that copy,
-/// which waits mostly on the kernel, on a thread of their own, and the refusal then comes after the values are
+/// Calls `write` with each batch of the heights as they are stored, in the base unit by `scale`, and checks it
+/// where it is cheapest. Scaled heights are checked right after their scaling has left them in the processor's cache,
+/// before they go to the library. Heights stored as they are reach the library unread: they are checked right after
+/// the library's copy of them, which may have left some in the cache, and a refusal then comes after the batch is
 /// written. A new item's dataset is taken away again on a refusal; a stored item's values are all checked before the
 /// first is written over.
 void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
                         const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
     const double noData = matrix.NoData();
-    const std::span<const double> heights = matrix.Values();
-    std::future<void> checkBeside;
-    if (scale == 1.0) {
-        const auto check = [heights, noData] { RequireStorable(heights, noData, 1.0); };
-        // Below this, a thread costs more than the pass.
-        constexpr std::size_t largeBytes = std::size_t{1} << 20;
-        if (heights.size_bytes() < largeBytes) {
-            check();
-        } else {
-            // Without a thread, `get` makes the pass here.
-            checkBeside = std::async(std::launch::async | std::launch::deferred, check);
-        }
-    }
     const auto width = static_cast<std::size_t>(matrix.Width());
     std::vector<double> scaled;
     dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
-        const std::span<const double> values = heights.subspan(first * width, count * width);
-        if (scale == 1.0) return write(first, count, values.data());
+        const std::span<const double> values = matrix.Values().subspan(first * width, count * width);
+        if (scale == 1.0) {
+            write(first, count, values.data());
+            return RequireStorable(values, noData, scale);
+        }
         scaled.resize(values.size());
         std::ranges::transform(values, scaled.begin(),
                                [&](double value) { return value < noData ? AsData(value * scale) : noData; });
         RequireStorable(scaled, noData, scale);
         write(first, count, scaled.data());
     });
-    if (checkBeside.valid()) checkBeside.get();
 }
 
 template <class T>
