@@ -185,14 +185,17 @@ void Hdf5DataElement::StoreItem(ItemName name, const std::string& groupName, con
         return fill(std::move(stored));
     }
 
-    // The node comes once the values are in, and a write that fails part way takes its dataset away again, so that
-    // a refused value leaves no trace of the item.
+    // The node comes once the values are in, and a write that fails part way takes its dataset away again, and the
+    // group that it made for it, so that a refused value leaves no trace of the item.
     const std::string nodeName = WindowsUtil::MakeGuid();
-    const std::string path = names::dataGroup + groupName + "/" + nodeName;
+    const std::string group = names::dataGroup + groupName;
+    const bool groupWasThere = static_cast<bool>(file_.OpenGroupPath(group, false));
+    const std::string path = group + "/" + nodeName;
     try {
         fill(file_.CreateDataSet(path, item.layout));
     } catch (...) {
         file_.RemoveDataSet(path);
+        if (!groupWasThere) file_.RemoveEmptyGroup(group);
         throw;
     }
     MetaDataNodeImpl& node = Node().Root().NewNode(nodeName);

@@ -93,36 +93,39 @@ void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, dou
         requested);
 }
 
-/// `values` as they are stored: in the base unit, by `scale`. Fails with `WriteFailed` unless each value with data is
-/// a finite number there below the host's no-data mark: a read refuses -inf and gives the mark and all above it as no
-/// data, so a write that stored one could not be read back. Scaled values go to `scaled`, which then holds the mark
-/// for each point without data.
-std::span<const double> StoredHeights(std::span<const double> values, double noData, double scale,
-                                      std::vector<double>& scaled) {
-    bool storable = false;
-    if (scale == 1.0) {
-        storable = AllFinite(values, [noData](double value) { return value < noData ? value : 0.0; });
-    } else {
-        scaled.resize(values.size());
-        std::ranges::transform(values, scaled.begin(),
-                               [&](double value) { return value < noData ? AsData(value * scale) : noData; });
-        values = scaled;
-        storable = AllFinite(values);
-    }
-    if (!storable)
-        throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
-    return values;
+/// Fails with `WriteFailed` unless each value with data among the `stored` heights is a finite number below the
+/// host's no-data mark: a read refuses -inf and gives the mark and all above it as no data, so a write that stored
+/// one could not be read back. Scaled heights hold only values with data and the mark, and pass when all are finite.
+/// So do most heights stored as they are: only those that hold points without data need the slower exact look.
+void RequireStorable(std::span<const double> stored, double noData, double scale) {
+    if (AllFinite(stored) ||
+        (scale == 1.0 && AllFinite(stored, [noData](double value) { return value < noData ? value : 0.0; })))
+        return;
+    throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
 }
 
-/// Calls `write` with each batch of the heights as they are stored, checked right before it goes to the library,
-/// while it is still in the processor's cache.
+/// Calls `write` with each batch of the heights as they are stored, in the base unit by `scale`, and checks it
+/// where it is cheapest. Scaled heights are checked right after their scaling has left them in the processor's cache,
+/// before they go to the library. Heights stored as they are reach the library unread: they are checked right after
+/// the library's copy of them, which may have left some in the cache, and a refusal then comes after the batch is
+/// written. A new item's dataset is taken away again on a refusal; a stored item's values are all checked before the
+/// first is written over.
 void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
                         const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
+    const double noData = matrix.NoData();
     const auto width = static_cast<std::size_t>(matrix.Width());
     std::vector<double> scaled;
     dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
         const std::span<const double> values = matrix.Values().subspan(first * width, count * width);
-        write(first, count, StoredHeights(values, matrix.NoData(), scale, scaled).data());
+        if (scale == 1.0) {
+            write(first, count, values.data());
+            return RequireStorable(values, noData, scale);
+        }
+        scaled.resize(values.size());
+        std::ranges::transform(values, scaled.begin(),
+                               [&](double value) { return value < noData ? AsData(value * scale) : noData; });
+        RequireStorable(scaled, noData, scale);
+        write(first, count, scaled.data());
     });
 }
 

@@ -1,3 +1,5 @@
+#include <regex>
+
 #include "tests/storage/Hdf5/ContainerTest.h"
 
 namespace Vosk::Dodivizod::Tests {
@@ -166,41 +168,64 @@ struct FourTimesSmaller : HeightConverter {
 };
 
 TEST_F(Hdf5Matrix, AHeightThatWouldBeStoredAsNoDataIsRefusedAndLeavesNoTrace) {
-    // Two batches of the write, with the height that cannot be stored in the second.
-    const auto surfaceWith = [](double last, std::unique_ptr<UnitConverter> z) {
-        DoubleMatrix2D surface = SampleSurface(1e-9, 0, {0, 0, 1024, 520});
-        surface[519][1023] = last;
+    // Two batches of the write, with the height that cannot be stored in one of them.
+    struct Cell {
+        int row;
+        int column;
+    };
+    const auto surfaceWith = [](Cell at, double value, std::unique_ptr<UnitConverter> z, int height = 520) {
+        DoubleMatrix2D surface = SampleSurface(1e-9, 0, {0, 0, 1024, height});
+        surface[at.row][at.column] = value;
         surface.GetZUnitManager().SetConverter(std::move(z));
         return surface;
     };
+    constexpr Cell last{519, 1023};
     constexpr double largest = std::numeric_limits<double>::max();
     const struct {
         const char* label;
         DoubleMatrix2D surface;
     } cases[] = {
-        {"-inf", surfaceWith(-INFINITY, std::make_unique<HeightConverter>())},
-        {"-inf once scaled", surfaceWith(-largest, std::make_unique<FourTimesSmaller>())},
-        {"the largest double once scaled", surfaceWith(largest / 4, std::make_unique<FourTimesSmaller>())},
+        {"-inf", surfaceWith(last, -INFINITY, std::make_unique<HeightConverter>())},
+        {"-inf in the first batch", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>())},
+        {"-inf in a small surface", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>(), 8)},
+        {"-inf once scaled", surfaceWith(last, -largest, std::make_unique<FourTimesSmaller>())},
+        {"the largest double once scaled", surfaceWith(last, largest / 4, std::make_unique<FourTimesSmaller>())},
     };
-    const DoubleMatrix2D stored = surfaceWith(1e-6, std::make_unique<HeightConverter>());
+    const DoubleMatrix2D stored = surfaceWith(last, 1e-6, std::make_unique<HeightConverter>());
     element_.WriteDoubleMatrix("Stored", stored);
     ASSERT_TRUE(Succeeded(element_));
+    Close(*filer_);
+    // The groups in full, and the rows of the table in any order, which each session may choose anew.
+    const auto contents = [&] {
+        const std::string table = Dump("-d /MetaData");
+        const std::regex row(R"(\{ "[^"]*", "[^"]*", "[^"]*" \})");
+        std::vector<std::string> rows(std::sregex_token_iterator(table.begin(), table.end(), row), {});
+        std::ranges::sort(rows);
+        return std::pair(Dump("-g /Data -g /Attributes"), rows);
+    };
+    const auto before = contents();
+    ASSERT_EQ(before.second.size(), 10U);
+    Reopen(*filer_, DataFiler::ReadWrite);
+    DataElement& element = MeasurementOf(*filer_);
     for (const auto& test : cases) {
         SCOPED_TRACE(test.label);
-        element_.WriteDoubleMatrix("Surface", test.surface);
-        EXPECT_TRUE(Failed(element_, 39, "A value with data has no finite value in the converter's base unit"));
-        EXPECT_FALSE(element_.HasData("Surface"));
+        element.WriteDoubleMatrix("Surface", test.surface);
+        EXPECT_TRUE(Failed(element, 39, "A value with data has no finite value in the converter's base unit"));
+        EXPECT_FALSE(element.HasData("Surface"));
         // A rewrite is refused before it has changed a value.
-        element_.WriteDoubleMatrix("Stored", test.surface);
-        EXPECT_EQ(Code(element_), 39);
+        if (test.surface.Height() != stored.Height()) continue;
+        element.WriteDoubleMatrix("Stored", test.surface);
+        EXPECT_EQ(Code(element), 39);
         DoubleMatrix2D read;
-        element_.ReadDoubleMatrix("Stored", read, nullptr);
+        element.ReadDoubleMatrix("Stored", read, nullptr);
         EXPECT_TRUE(SameValues(read, stored));
     }
-    element_.WriteDoubleMatrix("Half", surfaceWith(largest / 8, std::make_unique<FourTimesSmaller>()));
-    EXPECT_TRUE(Succeeded(element_)) << "half the largest double is a height";
     Close(*filer_);
-    EXPECT_THAT(Dump("-n"), Not(testing::HasSubstr("/Data/Surface/"))) << "no dataset of a refused write is left";
+    EXPECT_EQ(contents(), before) << "no dataset, node or value of a refused write is left";
+    Reopen(*filer_, DataFiler::ReadWrite);
+    DataElement& reopened = MeasurementOf(*filer_);
+    reopened.WriteDoubleMatrix("Half", surfaceWith(last, largest / 8, std::make_unique<FourTimesSmaller>()));
+    EXPECT_TRUE(Succeeded(reopened)) << "half the largest double is a height";
 }
 
 TEST_F(Hdf5Matrix, TheLargestDoubleIsNoHeightThatAReadGives) {

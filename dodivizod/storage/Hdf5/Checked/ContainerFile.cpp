@@ -144,6 +144,21 @@ void ContainerFile::RemoveDataSet(const std::string& path) noexcept {
     }
 }
 
+void ContainerFile::RemoveEmptyGroup(const std::string& path) noexcept {
+    try {
+        const SplitPath parts(path);
+        const Handle parent = Walk(parts.group, false);
+        if (!parent || !LeadsTo(*parent, parts.name, H5O_TYPE_GROUP)) return;
+        H5G_info_t members{};
+        Call(failed, H5Gget_info_by_name, *parent, parts.name.c_str(), &members, H5P_DEFAULT);
+        if (members.nlinks > 0) return;
+        Call(failed, H5Ldelete, *parent, parts.name.c_str(), H5P_DEFAULT);
+        nameIndexes_.clear();
+    } catch (...) {
+        // An empty group is left.
+    }
+}
+
 void ContainerFile::Close(bool keepChanges) {
     readable_.reset();
     types_.reset();

@@ -46,6 +46,8 @@ public:
     /// Takes the dataset's link away, if there is one. Never throws: it serves to clean up after a failure, whose
     /// report comes first.
     void RemoveDataSet(const std::string& path) noexcept;
+    /// Takes the group's link away if the group holds nothing. Never throws, as above.
+    void RemoveEmptyGroup(const std::string& path) noexcept;
 
     /// Only its success says that everything was stored. Without `keepChanges` the file stays as it was.
     void Close(bool keepChanges);
