@@ -9,7 +9,7 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 
 /// A data item on its way into the file. It borrows the caller's data. Whoever makes one has checked what can be
 /// checked without a pass over the values, so that such an item is refused before the file is touched; the values
-/// themselves may be checked on the way, or beside it, by `write`.
+/// themselves may be checked on the way, batch by batch, by `write`.
 struct NewItem {
     ElementDataType type;
     DataSetLayout layout;

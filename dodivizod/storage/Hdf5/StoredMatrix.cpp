@@ -104,12 +104,10 @@ void RequireStorable(std::span<const double> stored, double noData, double scale
     throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
 }
 
-/// Calls `write` with each batch of the heights as they are stored, in the base unit by `scale`, and checks it
-/// where it is cheapest. Scaled heights are checked right after their scaling has left them in the processor's cache,
-/// before they go to the library. Heights stored as they are reach the library unread: they are checked right after
-/// the library's copy of them, which may have left some in the cache, and a refusal then comes after the batch is
-/// written. A new item's dataset is taken away again on a refusal; a stored item's values are all checked before the
-/// first is written over.
+/// Calls `write` with each batch of the heights as they are stored, in the base unit by `scale`, each checked right
+/// before it goes to the library: scaled heights while their scaling has left them in the processor's cache. A
+/// refusal part way takes a new item's dataset away again; a stored item's values are all checked before the first
+/// is written over.
 void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
                         const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
     const double noData = matrix.NoData();
@@ -118,8 +116,8 @@ void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, do
     dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
         const std::span<const double> values = matrix.Values().subspan(first * width, count * width);
         if (scale == 1.0) {
-            write(first, count, values.data());
-            return RequireStorable(values, noData, scale);
+            RequireStorable(values, noData, scale);
+            return write(first, count, values.data());
         }
         scaled.resize(values.size());
         std::ranges::transform(values, scaled.begin(),
