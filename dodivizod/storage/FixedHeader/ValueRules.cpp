@@ -1,6 +1,7 @@
 #include "dodivizod/storage/FixedHeader/ValueRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <string>
 
@@ -22,6 +23,15 @@ void RequirePixelsWithinResolution(std::string_view item, const FrameBuffer& fra
     const int top = frames.GetMaxValue();
     // Then no pixel of the buffer's width lies above it.
     if (frames.GetBytesPerPixel() == 1 || top == std::numeric_limits<std::uint16_t>::max()) return;
+    // A top value of all ones below some bit is the common case: then a pixel above it sets a bit above them, and
+    // the bits of all pixels together, which the compiler gathers in vectors, tell without a comparison each.
+    if (std::has_single_bit(static_cast<unsigned>(top) + 1U)) {
+        unsigned bits = 0;
+        ForEachRow(frames, [&](auto row) {
+            for (const auto pixel : row) bits |= pixel;
+        });
+        if ((bits & ~static_cast<unsigned>(top)) == 0) return;
+    }
     int highest = 0;
     ForEachRow(frames, [&](auto row) {
         if (!row.empty()) highest = std::max<int>(highest, std::ranges::max(row));
