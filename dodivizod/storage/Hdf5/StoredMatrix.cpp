@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "dodivizod/storage/Platform/OverlappedBatches.h"
 #include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
 #include "dodivizod/storage/Hdf5/StorableValue.h"
@@ -51,8 +52,8 @@ bool MarkNoData(std::span<double> values, double storedNoData, double matrixNoDa
     return AllFinite(values);
 }
 
-/// Reads the part of a double matrix in batches of rows that stay in the processor's cache, so that marking each
-/// batch's points without data costs little. Fails with `ReadFailed` when a value with data is no finite number
+/// Reads the part of a double matrix in batches of rows that stay in the processor's cache, and marks each batch's
+/// points without data while the next is read. Fails with `ReadFailed` when a value with data is no finite number
 /// below the host's no-data mark: the container holds the values in their own unit, so only damage, or a writer that
 /// marks no data otherwise, gives one.
 void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet::Box& box, DoubleMatrix2D& matrix,
@@ -60,19 +61,23 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     constexpr std::size_t batchBytes = std::size_t{1} << 20;
     const hsize_t width = box.size[1];
     const hsize_t rowsPerBatch = std::max<hsize_t>(1, batchBytes / sizeof(double) / std::max<hsize_t>(width, 1));
+    const auto count = static_cast<std::size_t>((box.size[0] + rowsPerBatch - 1) / rowsPerBatch);
+    const std::span<double> all = matrix.Values();
+    const auto rows = [&](std::size_t batch) { return std::min(rowsPerBatch, box.size[0] - batch * rowsPerBatch); };
+    const auto values = [&](std::size_t batch) { return all.subspan(batch * rowsPerBatch * width, rows(batch) * width); };
     // A NaN code marks the NaN values, which go without data as any NaN does, and every other value reads.
     const double code = std::isnan(storedNoData) ? std::numeric_limits<double>::infinity() : storedNoData;
-    bool finite = true;
-    for (hsize_t row = 0; row < box.size[0]; row += rowsPerBatch) {
-        DataSet::Box batch = box;
-        batch.start[0] += row;
-        batch.size[0] = std::min(rowsPerBatch, box.size[0] - row);
-        const std::span<double> values = matrix.Values().subspan(row * width, batch.size[0] * width);
-        dataSet.Read(NumberType<double>(), batch, values.data());
-        finite = MarkNoData(values, code, matrix.NoData()) && finite;
+    const double noData = matrix.NoData();
+    OverlappedBatches marking(count, 0, [&](std::size_t batch) { return MarkNoData(values(batch), code, noData); });
+    for (std::size_t batch = 0; batch < count; ++batch) {
+        DataSet::Box part = box;
+        part.start[0] += batch * rowsPerBatch;
+        part.size[0] = rows(batch);
+        dataSet.Read(NumberType<double>(), part, values(batch).data());
+        if (!marking.Reach(batch)) break;
     }
-    if (!finite) {
-        matrix.SetAll(matrix.NoData());
+    if (!marking.Finish()) {
+        matrix.SetAll(noData);
         RefuseInfiniteValue(item, true, RequireConverter(matrix.GetZUnitManager()));
     }
 }
@@ -93,39 +98,84 @@ void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, dou
         requested);
 }
 
-/// Fails with `WriteFailed` unless each value with data among the `stored` heights is a finite number below the
-/// host's no-data mark: a read refuses -inf and gives the mark and all above it as no data, so a write that stored
-/// one could not be read back. Scaled heights hold only values with data and the mark, and pass when all are finite.
-/// So do most heights stored as they are: only those that hold points without data need the slower exact look.
-void RequireStorable(std::span<const double> stored, double noData, double scale) {
-    if (AllFinite(stored) ||
-        (scale == 1.0 && AllFinite(stored, [noData](double value) { return value < noData ? value : 0.0; })))
-        return;
-    throw Failure(StatusCode::WriteFailed, "A value with data has no finite value in the converter's base unit");
+/// Whether each value with data among the `stored` heights is a finite number below the host's no-data mark: a read
+/// refuses -inf and gives the mark and all above it as no data, so a write that stored one could not be read back.
+/// Scaled heights hold only values with data and the mark, and pass when all are finite. So do most heights stored as
+/// they are: only those that hold points without data need the slower exact look.
+bool IsStorable(std::span<const double> stored, double noData, double scale) {
+    return AllFinite(stored) ||
+           (scale == 1.0 && AllFinite(stored, [noData](double value) { return value < noData ? value : 0.0; }));
 }
 
-/// Calls `write` with each batch of the heights as they are stored, in the base unit by `scale`, each checked right
-/// before it goes to the library: scaled heights while their scaling has left them in the processor's cache. A
-/// refusal part way takes a new item's dataset away again; a stored item's values are all checked before the first
+/// The heights of a double matrix as they are stored, in the base unit by `scale`, in the dataset's batches, each
+/// checked before it goes to the library. The checks begin at once, on a second thread, and go on while the library
+/// writes the batches before: heights stored as they are come from the host's memory, so a check on the writing
+/// thread would add a pass over all of them to the write. Scaled heights take turns in two buffers, each scaled and
+/// checked while the library writes the other.
+///
+/// A refusal part way takes a new item's dataset away again; a stored item's values are all checked before the first
 /// is written over.
-void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
-                        const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
-    const double noData = matrix.NoData();
-    const auto width = static_cast<std::size_t>(matrix.Width());
-    std::vector<double> scaled;
-    dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
-        const std::span<const double> values = matrix.Values().subspan(first * width, count * width);
-        if (scale == 1.0) {
-            RequireStorable(values, noData, scale);
-            return write(first, count, values.data());
+class StoredHeights {
+public:
+    StoredHeights(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale)
+        : heights_(matrix.Values()),
+          width_(static_cast<std::size_t>(matrix.Width())),
+          noData_(matrix.NoData()),
+          scale_(scale),
+          batches_(dataSet.Division()),
+          scaled_(ScaledBuffers()),
+          // A buffer is free again once the library has written the batch before the one that it is writing.
+          prepared_(batches_.Count(), scale == 1.0 ? batches_.Count() : 1, [this](std::size_t batch) {
+              return Prepare(batch);
+          }) {}
+
+    /// Calls `write` with each batch in turn, and fails with `WriteFailed` at the first that holds a value with data
+    /// that could not be read back.
+    void ForEach(const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
+        for (std::size_t batch = 0; batch < batches_.Count(); ++batch) {
+            if (!prepared_.Reach(batch)) {
+                throw Failure(StatusCode::WriteFailed,
+                              "A value with data has no finite value in the converter's base unit");
+            }
+            write(batches_.First(batch), batches_.Length(batch), Stored(batch).data());
         }
-        scaled.resize(values.size());
-        std::ranges::transform(values, scaled.begin(),
-                               [&](double value) { return value < noData ? AsData(value * scale) : noData; });
-        RequireStorable(scaled, noData, scale);
-        write(first, count, scaled.data());
-    });
-}
+    }
+
+private:
+    std::span<const double> Heights(std::size_t batch) const {
+        return heights_.subspan(batches_.First(batch) * width_, batches_.Length(batch) * width_);
+    }
+
+    std::span<const double> Stored(std::size_t batch) const {
+        if (scale_ == 1.0) return Heights(batch);
+        return std::span(scaled_[batch % 2]).first(Heights(batch).size());
+    }
+
+    std::array<std::vector<double>, 2> ScaledBuffers() const {
+        if (scale_ == 1.0 || batches_.Count() == 0) return {};
+        const std::size_t size = Heights(0).size();
+        return {std::vector<double>(size), std::vector<double>(size)};
+    }
+
+    /// On the second thread: no allocation, no exception.
+    bool Prepare(std::size_t batch) {
+        if (scale_ != 1.0) {
+            std::ranges::transform(Heights(batch), scaled_[batch % 2].begin(), [&](double value) {
+                return value < noData_ ? AsData(value * scale_) : noData_;
+            });
+        }
+        return IsStorable(Stored(batch), noData_, scale_);
+    }
+
+    std::span<const double> heights_;
+    std::size_t width_;
+    double noData_;
+    double scale_;
+    DataSet::Batches batches_;
+    std::array<std::vector<double>, 2> scaled_;
+    // Last, so that the work starts once the rest is ready.
+    OverlappedBatches prepared_;
+};
 
 template <class T>
 void WriteScaledRows(DataSet& dataSet, const DataMatrix2D<T>& matrix, double scale) {
@@ -149,16 +199,7 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
         if (scale != 1.0) RequireWholeValues(matrix, scale);
     }
 
-    const auto write = [&matrix, scale](DataSet& dataSet, std::int32_t groupNumber) {
-        if constexpr (std::is_floating_point_v<T>) {
-            ForEachStoredBatch(dataSet, matrix, scale, [&](hsize_t first, hsize_t count, const double* values) {
-                dataSet.WriteSlices(NumberType<double>(), first, count, values);
-            });
-        } else if (scale == 1.0) {
-            dataSet.WriteAll(NumberType<T>(), matrix.Values().data());
-        } else {
-            WriteScaledRows(dataSet, matrix, scale);
-        }
+    const auto writeAttributes = [&matrix](const DataSet& dataSet, std::int32_t groupNumber) {
         const Hdf5AttributeHelper attributes = dataSet.Attributes();
         attributes.WriteValue(names::coordinates, Window2D(matrix));
         attributes.WriteValue(names::noData, matrix.NoData());
@@ -167,10 +208,27 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
         attributes.WriteConverter(names::yConverter, RequireConverter(matrix.GetYUnitManager()));
         attributes.WriteConverter(names::zConverter, RequireConverter(matrix.GetZUnitManager()));
     };
+    const auto write = [&matrix, scale, writeAttributes](DataSet& dataSet, std::int32_t groupNumber) {
+        if constexpr (std::is_floating_point_v<T>) {
+            StoredHeights heights(dataSet, matrix, scale);
+            // While the first batch is checked.
+            writeAttributes(dataSet, groupNumber);
+            heights.ForEach([&](hsize_t first, hsize_t count, const double* values) {
+                dataSet.WriteSlices(NumberType<double>(), first, count, values);
+            });
+        } else {
+            if (scale == 1.0) {
+                dataSet.WriteAll(NumberType<T>(), matrix.Values().data());
+            } else {
+                WriteScaledRows(dataSet, matrix, scale);
+            }
+            writeAttributes(dataSet, groupNumber);
+        }
+    };
     NewItem item{matrixType<T>, {NumberType<T>(), ShapeOf(matrix), DataSetLayout::Slices}, write, {}};
     if constexpr (std::is_floating_point_v<T>)
         item.refuseValues = [&matrix, scale](const DataSet& stored) {
-            ForEachStoredBatch(stored, matrix, scale, [](hsize_t, hsize_t, const double*) {});
+            StoredHeights(stored, matrix, scale).ForEach([](hsize_t, hsize_t, const double*) {});
         };
     return item;
 }

@@ -188,6 +188,11 @@ TEST_F(Hdf5Matrix, AHeightThatWouldBeStoredAsNoDataIsRefusedAndLeavesNoTrace) {
         {"-inf", surfaceWith(last, -INFINITY, std::make_unique<HeightConverter>())},
         {"-inf in the first batch", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>())},
         {"-inf in a small surface", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>(), 8)},
+        // Enough batches that a second thread checks them.
+        {"-inf in the last of many batches",
+         surfaceWith({2099, 1023}, -INFINITY, std::make_unique<HeightConverter>(), 2100)},
+        {"-inf once scaled, in the last of many batches",
+         surfaceWith({2099, 1023}, -largest, std::make_unique<FourTimesSmaller>(), 2100)},
         {"-inf once scaled", surfaceWith(last, -largest, std::make_unique<FourTimesSmaller>())},
         {"the largest double once scaled", surfaceWith(last, largest / 4, std::make_unique<FourTimesSmaller>())},
     };
@@ -263,6 +268,44 @@ TEST_F(Hdf5Matrix, TheLargestDoubleIsNoHeightThatAReadGives) {
     element.ReadDoubleMatrix("Large", read, nullptr);
     EXPECT_TRUE(Succeeded(element));
     EXPECT_EQ(read[0][1], inNanometers);
+}
+
+TEST_F(Hdf5Matrix, EachBatchOfALargeReadIsMarkedAndCheckedOnASecondThread) {
+    // Seventeen batches of the read, marked and checked on a second thread while the next are read.
+    const DoubleMatrix2D written = SampleSurface(1e-9, 0, {0, 0, 1024, 2100}, false);
+    element_.WriteDoubleMatrix("Surface", written);
+    Close(*filer_);
+    // Another writer's heights at points of the first, a middle and the last batch, and its no-data code.
+    const std::array<hsize_t, 6> points = {0, 0, 1000, 17, 2099, 1023};
+    const auto store = [&](double value, double code) {
+        Edit([&](StoredFile& file) {
+            const hid_t dataSet = file.Own(H5Dopen2(file.Id(), file.Item("Surface").c_str(), H5P_DEFAULT));
+            const hid_t space = file.Own(H5Dget_space(dataSet));
+            EXPECT_GE(H5Sselect_elements(space, H5S_SELECT_SET, 3, points.data()), 0);
+            const std::array values = {value, value, value};
+            EXPECT_GE(H5Dwrite(dataSet, H5T_NATIVE_DOUBLE, file.Space({3}), space, H5P_DEFAULT, values.data()), 0);
+            file.SetAttribute(file.Item("Surface"), "No Data", H5T_NATIVE_DOUBLE, &code);
+        });
+        Reopen(*filer_);
+        DoubleMatrix2D read;
+        DataElement& element = MeasurementOf(*filer_);
+        element.ReadDoubleMatrix("Surface", read, nullptr);
+        return read;
+    };
+
+    const DoubleMatrix2D marked = store(INFINITY, INFINITY);
+    ASSERT_TRUE(Succeeded(MeasurementOf(*filer_)));
+    Close(*filer_);
+    for (std::size_t point = 0; point < points.size(); point += 2) {
+        const auto row = static_cast<int>(points[point]);
+        const auto column = static_cast<int>(points[point + 1]);
+        EXPECT_EQ(marked[row][column], marked.NoData()) << row << ", " << column;
+        EXPECT_EQ(marked[row][column + (column == 0 ? 1 : -1)], written[row][column + (column == 0 ? 1 : -1)]);
+    }
+
+    const DoubleMatrix2D refused = store(-INFINITY, INFINITY);
+    EXPECT_TRUE(Failed(MeasurementOf(*filer_), 35, "A value of Surface is no finite number under the file's own scale"));
+    EXPECT_TRUE(std::ranges::all_of(refused.Values(), [&](double value) { return value == refused.NoData(); }));
 }
 
 TEST_F(Hdf5Matrix, TheStoredNoDataValueAndNarrowerTypesAreHonoured) {

@@ -136,11 +136,14 @@ void DataSet::ReadSlices(hid_t memoryType, hsize_t first, hsize_t count, void* v
     Read(memoryType, Slices(first, count), values);
 }
 
+DataSet::Batches DataSet::Division() const {
+    if (valueCount_ == 0) return {};
+    return {extents_.at(0), BatchLength()};
+}
+
 void DataSet::ForEachBatch(const std::function<void(hsize_t, hsize_t)>& action) const {
-    if (valueCount_ == 0) return;
-    const hsize_t length = BatchLength();
-    for (hsize_t first = 0; first < extents_.at(0); first += length)
-        action(first, std::min(length, extents_[0] - first));
+    const Batches batches = Division();
+    for (std::size_t batch = 0; batch < batches.Count(); ++batch) action(batches.First(batch), batches.Length(batch));
 }
 
 void DataSet::WriteSlices(hid_t memoryType, hsize_t first, hsize_t count, const void* values) {

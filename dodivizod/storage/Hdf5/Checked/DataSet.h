@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,19 @@ public:
     void ReadRun(hid_t memoryType, std::uint64_t first, std::uint64_t count, void* values) const;
     void ReadSlices(hid_t memoryType, hsize_t first, hsize_t count, void* values) const;
 
-    /// Divides all slices into batches of whole chunks and a few mebibytes.
+    /// How all slices are divided into batches of whole chunks and a few mebibytes: plain numbers, which any thread
+    /// may use.
+    struct Batches {
+        hsize_t slices = 0;
+        /// Of each batch but the last.
+        hsize_t length = 1;
+
+        std::size_t Count() const { return static_cast<std::size_t>((slices + length - 1) / length); }
+        hsize_t First(std::size_t batch) const { return batch * length; }
+        hsize_t Length(std::size_t batch) const { return std::min(length, slices - First(batch)); }
+    };
+    Batches Division() const;
+    /// Calls `action` with each batch in turn.
     void ForEachBatch(const std::function<void(hsize_t first, hsize_t count)>& action) const;
     /// Stops soon after the disk has failed.
     void WriteSlices(hid_t memoryType, hsize_t first, hsize_t count, const void* values);
