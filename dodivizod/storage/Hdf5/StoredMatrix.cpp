@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "dodivizod/storage/Platform/OverlappedBatches.h"
 #include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
 #include "dodivizod/storage/Hdf5/StorableValue.h"
 #include "dodivizod/storage/Hdf5/StoredWindow.h"
+#include "dodivizod/storage/Platform/OverlappedBatches.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
@@ -64,7 +64,9 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     const auto count = static_cast<std::size_t>((box.size[0] + rowsPerBatch - 1) / rowsPerBatch);
     const std::span<double> all = matrix.Values();
     const auto rows = [&](std::size_t batch) { return std::min(rowsPerBatch, box.size[0] - batch * rowsPerBatch); };
-    const auto values = [&](std::size_t batch) { return all.subspan(batch * rowsPerBatch * width, rows(batch) * width); };
+    const auto values = [&](std::size_t batch) {
+        return all.subspan(batch * rowsPerBatch * width, rows(batch) * width);
+    };
     // A NaN code marks the NaN values, which go without data as any NaN does, and every other value reads.
     const double code = std::isnan(storedNoData) ? std::numeric_limits<double>::infinity() : storedNoData;
     const double noData = matrix.NoData();
@@ -125,9 +127,8 @@ public:
           batches_(dataSet.Division()),
           scaled_(ScaledBuffers()),
           // A buffer is free again once the library has written the batch before the one that it is writing.
-          prepared_(batches_.Count(), scale == 1.0 ? batches_.Count() : 1, [this](std::size_t batch) {
-              return Prepare(batch);
-          }) {}
+          prepared_(batches_.Count(), scale == 1.0 ? batches_.Count() : 1,
+                    [this](std::size_t batch) { return Prepare(batch); }) {}
 
     /// Calls `write` with each batch in turn, and fails with `WriteFailed` at the first that holds a value with data
     /// that could not be read back.
@@ -160,9 +161,8 @@ private:
     /// On the second thread: no allocation, no exception.
     bool Prepare(std::size_t batch) {
         if (scale_ != 1.0) {
-            std::ranges::transform(Heights(batch), scaled_[batch % 2].begin(), [&](double value) {
-                return value < noData_ ? AsData(value * scale_) : noData_;
-            });
+            std::ranges::transform(Heights(batch), scaled_[batch % 2].begin(),
+                                   [&](double value) { return value < noData_ ? AsData(value * scale_) : noData_; });
         }
         return IsStorable(Stored(batch), noData_, scale_);
     }

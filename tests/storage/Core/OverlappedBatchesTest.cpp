@@ -1,10 +1,10 @@
-#include "dodivizod/storage/Platform/OverlappedBatches.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <atomic>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "dodivizod/storage/Platform/OverlappedBatches.h"
 
 namespace Vosk::Dodivizod::Storage {
 namespace {

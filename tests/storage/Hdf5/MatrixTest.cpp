@@ -304,7 +304,8 @@ TEST_F(Hdf5Matrix, EachBatchOfALargeReadIsMarkedAndCheckedOnASecondThread) {
     }
 
     const DoubleMatrix2D refused = store(-INFINITY, INFINITY);
-    EXPECT_TRUE(Failed(MeasurementOf(*filer_), 35, "A value of Surface is no finite number under the file's own scale"));
+    EXPECT_TRUE(
+        Failed(MeasurementOf(*filer_), 35, "A value of Surface is no finite number under the file's own scale"));
     EXPECT_TRUE(std::ranges::all_of(refused.Values(), [&](double value) { return value == refused.NoData(); }));
 }
 
