@@ -69,7 +69,10 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         if (mode == Mode::Create) {
             Step(Moment::Opened);
             ExclusiveLock step(*this);
-            if (!Truncate(0)) throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
+            // An empty file is left alone: the system takes a cut as a rewrite of the file, and then writes all of
+            // it out at once when it is closed.
+            if (step.Size() > 0 && !Truncate(0))
+                throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
             step.Accept(0);
         }
     } catch (...) {
