@@ -1,5 +1,7 @@
 #include "dodivizod/storage/Platform/OverlappedBatches.h"
 
+#include <signal.h>
+
 #include <utility>
 
 namespace Vosk::Dodivizod::Storage {
@@ -15,9 +17,16 @@ OverlappedBatches::OverlappedBatches(std::size_t count, std::size_t lead, Work w
     if (count_ < fewestForThread) return;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return;
+    // The host's signals go to its own threads: its handlers would find little room on the small stack. The new
+    // thread takes the mask of the one that starts it.
+    sigset_t all;
+    sigset_t former;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &former);
     // Without a thread, the caller's does the work.
     threaded_ = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
                 pthread_create(&thread_, &attributes, &OverlappedBatches::Start, this) == 0;
+    pthread_sigmask(SIG_SETMASK, &former, nullptr);
     pthread_attr_destroy(&attributes);
 }
 

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <array>
 #include <atomic>
 #include <stdexcept>
@@ -85,6 +87,25 @@ TEST(WorkOnASecondThread, ACallerThatLeavesStopsTheWork) {
         ASSERT_TRUE(batches.Reach(0));
     }
     EXPECT_LE(worked, 2U) << "only the batch that the caller came to and the one after it may be worked";
+}
+
+TEST(WorkOnASecondThread, TakesNoneOfTheHostsSignals) {
+    const auto blocked = [](int signal) {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        return sigismember(&mask, signal) == 1;
+    };
+    ASSERT_FALSE(blocked(SIGINT));
+    std::atomic<int> open = 0;
+    {
+        OverlappedBatches batches(many, many, [&](std::size_t) {
+            open += blocked(SIGINT) && blocked(SIGTERM) && blocked(SIGUSR1) ? 0 : 1;
+            return true;
+        });
+        EXPECT_FALSE(blocked(SIGINT)) << "the caller's own mask is as it was";
+        EXPECT_TRUE(batches.Reach(many - 1));
+    }
+    EXPECT_EQ(open, 0) << "batches worked with a signal open";
 }
 
 TEST(WorkOnASecondThread, AnExceptionOfTheWorkReachesTheCallerAtItsBatch) {
