@@ -52,6 +52,12 @@ std::string Label(const StoredValue& row) {
            (row.value ? std::to_string(*row.value) : std::string("without data"));
 }
 
+/// How many frames a write of frames has, and which of them holds the row's value.
+struct Stack {
+    int frames = 2;
+    int at = 1;
+};
+
 class StoredRanges : public FormatTest {
 protected:
     /// Ones everywhere, but for the row's value at one point.
@@ -61,17 +67,18 @@ protected:
         });
     }
 
-    static FrameBuffer Frames(const StoredValue& row) {
-        FrameBuffer frames = SampleFrames(row.bits, 2);
-        frames.GetFrame<std::uint16_t>(1, frames)[1][2] = static_cast<std::uint16_t>(*row.value);
+    /// The row's value at one pixel of frame `at`.
+    static FrameBuffer Frames(const StoredValue& row, Stack stack) {
+        FrameBuffer frames = SampleFrames(row.bits, stack.frames);
+        frames.GetFrame<std::uint16_t>(stack.at, frames)[1][2] = static_cast<std::uint16_t>(*row.value);
         return frames;
     }
 
     /// Writes the row's item into a new file, and answers the element's status and the file's size before `Close`.
-    std::pair<Status, std::uint64_t> Write(const StoredValue& row) const {
+    std::pair<Status, std::uint64_t> Write(const StoredValue& row, Stack stack = {}) const {
         const bool swli = std::string_view(row.format) == "SWLI";
         const auto filer = Open(swli ? "Legacy" : row.format, Scratch(), DataFiler::Create);
-        const FrameBuffer frames = row.bits > 0 ? Frames(row) : FrameBuffer();
+        const FrameBuffer frames = row.bits > 0 ? Frames(row, stack) : FrameBuffer();
         const IntMatrix2D map = Map(row);
         const IntMatrix2D ones = MakeIntMatrix(sampleWindow, [](int, int) { return 1.0; });
         const std::string_view item = row.item;
@@ -99,7 +106,7 @@ protected:
     }
 
     /// The row's item as it reads back, against what was written.
-    testing::AssertionResult ReadsBack(const StoredValue& row) const {
+    testing::AssertionResult ReadsBack(const StoredValue& row, Stack stack = {}) const {
         const bool swli = std::string_view(row.format) == "SWLI";
         const auto filer = Open(swli ? "Legacy" : row.format, Scratch());
         DataElement& element = swli ? static_cast<DataElement&>(AcquisitionOf(*filer)) : MeasurementOf(*filer);
@@ -107,7 +114,7 @@ protected:
             FrameBuffer read;
             element.ReadFrameBuffer(row.item, read, nullptr);
             if (!Succeeded(element)) return Succeeded(element);
-            return SameFrames(read, Frames(row));
+            return SameFrames(read, Frames(row, stack));
         }
         IntMatrix2D read;
         element.ReadIntMatrix(row.item, read, nullptr);
@@ -129,6 +136,24 @@ TEST_F(StoredRanges, AValueThatWouldNotReadBackIsRefusedBeforeAnythingIsWritten)
             EXPECT_TRUE(status.IsSuccess()) << status.GetPrintString();
             EXPECT_TRUE(ReadsBack(row));
         }
+    }
+}
+
+TEST_F(StoredRanges, APixelAboveTheTopValueIsRefusedInTheFramesOfEitherThread) {
+    // Nine frames: a second thread looks at every other one, and the last is the writing thread's own.
+    const StoredValue over[] = {{"Legacy", "FrameBuffer", 1024, 10, true}, {"SWLI", "FrameBuffer", 16384, 14, true}};
+    for (const StoredValue& row : over) {
+        for (const int at : {0, 4, 7, 8}) {
+            SCOPED_TRACE(Label(row) + " in frame " + std::to_string(at));
+            std::filesystem::remove(Scratch());
+            const auto [status, written] = Write(row, {9, at});
+            EXPECT_EQ(status.GetCode(), StatusCode::WriteFailed) << status.GetPrintString();
+            EXPECT_EQ(written, 0);
+        }
+        const StoredValue top{row.format, row.item, *row.value - 1, row.bits, false};
+        std::filesystem::remove(Scratch());
+        EXPECT_TRUE(Write(top, {9, 8}).first.IsSuccess());
+        EXPECT_TRUE(ReadsBack(top, {9, 8}));
     }
 }
 
