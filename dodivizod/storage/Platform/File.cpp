@@ -22,6 +22,8 @@ namespace {
 
 std::string Reason(int error) { return std::generic_category().message(error); }
 
+constexpr const char* writerHasIt = "Another writer has the file open";
+
 int OpenFlags(File::Mode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end. It means nothing to a regular file.
     constexpr int always = O_CLOEXEC | O_NONBLOCK;
@@ -68,12 +70,18 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         // What another writer adds once the cut's lock is released is not this creator's to build on.
         if (mode == Mode::Create) {
             Step(Moment::Opened);
-            ExclusiveLock step(*this);
-            // An empty file is left alone: the system takes a cut as a rewrite of the file, and then writes all of
-            // it out at once when it is closed.
-            if (step.Size() > 0 && !Truncate(0))
-                throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
-            step.Accept(0);
+            // Each writer holds the writers' lock, shared, while it has the file open: what it has written is not a
+            // creator's to cut.
+            if (!TryLock(Lock::Exclusive)) throw Failure(StatusCode::NotOpen, writerHasIt);
+            {
+                ExclusiveLock step(*this);
+                // An empty file is left alone: the system takes a cut as a rewrite of the file, and then writes all
+                // of it out at once when it is closed.
+                if (step.Size() > 0 && !Truncate(0))
+                    throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
+                step.Accept(0);
+            }
+            HoldWriterLock();
         }
     } catch (...) {
         close(descriptor_);
@@ -96,6 +104,12 @@ bool File::IsAtPath() const {
     if (stat(fromRoot_.c_str(), &named) == 0) return named.st_dev == device_ && named.st_ino == inode_;
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
+}
+
+void File::HoldWriterLock() {
+    // A lock changes its kind in two steps, so another creator may have come between and cut what was still empty;
+    // then this opener goes no further.
+    if (!TryLock(Lock::Shared)) throw Failure(StatusCode::NotOpen, writerHasIt);
 }
 
 bool File::TryLock(Lock lock) {

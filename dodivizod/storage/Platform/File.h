@@ -34,8 +34,8 @@ public:
     };
     using TestHook = std::function<void(Moment moment, const std::string& path)>;
 
-    /// Fails with `NotOpen` and the system's reason. `Create` cuts a file that exists, under the exclusive lock, so
-    /// never while another writer is within its step.
+    /// Fails with `NotOpen` and the system's reason. `Create` cuts a file that holds bytes, under the exclusive lock,
+    /// so never while another writer is within its step, and never while another writer has the file open.
     File(const std::string& path, Mode mode);
     ~File();
     File(const File&) = delete;
@@ -57,6 +57,10 @@ public:
     /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
     /// system without locks never refuses. It is apart from the whole-file locks.
     bool TryLock(Lock lock);
+    /// Takes the writers' lock, shared, until the file is closed: a writer holds it while it has the file open, and
+    /// a `Create` by another opener, which takes it exclusively for its cut, then fails with `NotOpen`. Fails so too
+    /// while a creator cuts the file. A `Create` holds it from its opening on.
+    void HoldWriterLock();
 
     /// Fills `bytes` as far as the file reaches and answers the count. Fails with `ReadFailed`.
     std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const;

@@ -1,6 +1,7 @@
 // Another writer of the same file, in this process or another, through every format of the family: a write goes
 // only into the file as this filer last saw it, and otherwise fails and leaves the other writer's work as it was.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,11 +43,32 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(, OtherWriters, testing::ValuesIn(fixedHeaderFormats));
 
-TEST_P(OtherWriters, OfTwoCreatorsOfOnePathOnlyTheFirstToWriteDoes) {
-    ExpectFirstWriteRefused(
-        [&](const Path& path) { WriteSurface(GetParam(), path, SampleSurface(2e-9, 0, Window2D(0, 0, 7, 6), false)); });
-    EXPECT_TRUE(
-        SameValues(ReadSurface(GetParam(), Scratch()), SampleSurface(2e-9, 0, Window2D(0, 0, 7, 6), false), 1e-9));
+TEST_P(OtherWriters, OfTwoCreatorsOfOnePathTheSecondIsRefusedWhileTheFirstHasItOpen) {
+    // Before and after the first creator's write: the second would cut what the first has written. Not every format
+    // keeps a window's place.
+    const DoubleMatrix2D atOrigin = SampleSurface(1e-9, 0, Window2D(0, 0, 7, 6), false);
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "after the first write" : "before it");
+        const Path path = Scratch();
+        std::filesystem::remove(path);
+        const auto first = OpenOwnFiler(GetParam(), path, DataFiler::Create);
+        const auto write = [&](DataFiler& filer) {
+            auto* const element =
+                dynamic_cast<MeasurementElement*>(filer.CreateElement("Measurement", DataElementCategory::Measurement));
+            ASSERT_NE(element, nullptr);
+            element->WriteMeasurement(&atOrigin, noIntensity, nullptr);
+            EXPECT_TRUE(Succeeded(*element));
+        };
+        if (written) write(*first);
+        const std::string firstsBytes = ReadBytes(path);
+        const auto second = NewOwnFiler(GetParam());
+        second->Open(path.wstring(), DataFiler::Create);
+        EXPECT_TRUE(Failed(*second, StatusCode::NotOpen, "Another writer has the file open"));
+        EXPECT_EQ(ReadBytes(path), firstsBytes);
+        if (!written) write(*first);
+        Close(*first);
+        EXPECT_TRUE(SameValues(ReadSurface(GetParam(), path), atOrigin, 1e-9));
+    }
 }
 
 TEST_P(OtherWriters, AFileThatAnotherProgramLengthenedTakesNoWrite) {
@@ -98,48 +120,39 @@ TEST_P(OtherWriters, AMissingPathThatAnotherFilerCreatesMeanwhileIsNotCut) {
 
 using CreateInAnotherThread = StorageTest;
 
-TEST_F(CreateInAnotherThread, WaitsUntilTheWriterHasEndedItsStep) {
-    // A filer appends a member. When it holds the lock, another filer creates the file anew in another thread: its
-    // cut waits until the append is done, and the file then holds the creator's measurement alone.
+TEST_F(CreateInAnotherThread, WaitsUntilAnotherProgramHasEndedItsStep) {
+    // Another program, which holds no writer's lock, is within a step when a filer creates the file anew in another
+    // thread: the cut waits until the step is done.
     const Path path = CopyOfSample("classic-2-sequence.bin");
-    const auto appender = OpenOwnFiler("Legacy", path, DataFiler::ReadWrite);
+    const std::string before = ReadBytes(path);
+    const int other = open(path.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &whole), 0);
+
     std::mutex mutex;
     std::condition_variable changed;
     bool creatorWaits = false;
-    bool creatorOpened = false;
-    std::unique_ptr<DataFiler> creator;
-    std::thread creating;
-    const std::thread::id appending = std::this_thread::get_id();
-    bool armed = true;
     const FileHook hook([&](Moment moment, const std::string& /*path*/) {
-        if (moment == Moment::Waiting && std::this_thread::get_id() != appending) {
-            const std::lock_guard lock(mutex);
-            creatorWaits = true;
-            changed.notify_all();
-        }
-        if (moment != Moment::Locked || std::this_thread::get_id() != appending || !std::exchange(armed, false)) return;
-        creating = std::thread([&] {
-            std::unique_ptr<DataFiler> filer = NewOwnFiler("Legacy");
-            filer->Open(path.wstring(), DataFiler::Create);
-            const std::lock_guard lock(mutex);
-            creator = std::move(filer);
-            creatorOpened = true;
-            changed.notify_all();
-        });
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return creatorWaits || creatorOpened; });
+        if (moment != Moment::Waiting) return;
+        const std::lock_guard lock(mutex);
+        creatorWaits = true;
+        changed.notify_all();
     });
-
-    SequenceElement& sequence = SequenceOf(*appender);
-    const DoubleMatrix2D member = SampleSurface(1e-9, 5);
-    MeasurementElement& element = NewMeasurement(*appender, &sequence);
-    element.WriteMeasurement(&member, noIntensity, nullptr);
-    EXPECT_TRUE(Succeeded(element));
+    std::unique_ptr<DataFiler> creator = NewOwnFiler("Legacy");
+    std::thread creating([&] { creator->Open(path.wstring(), DataFiler::Create); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return creatorWaits; });
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    close(other);
     creating.join();
-    Close(*appender);
 
-    ASSERT_TRUE(creator);
     ASSERT_TRUE(Succeeded(*creator));
+    EXPECT_EQ(std::filesystem::file_size(path), 0U);
     const DoubleMatrix2D surface = SampleSurface(1e-9, 0, sampleWindow, false);
     auto* const created =
         dynamic_cast<MeasurementElement*>(creator->CreateElement("Measurement", DataElementCategory::Measurement));
@@ -147,8 +160,6 @@ TEST_F(CreateInAnotherThread, WaitsUntilTheWriterHasEndedItsStep) {
     created->WriteMeasurement(&surface, noIntensity, nullptr);
     ASSERT_TRUE(Succeeded(*created));
     Close(*creator);
-    const auto reader = Open("Legacy", path);
-    EXPECT_EQ(reader->GetElement(DataElementCategory::Sequence), nullptr);
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, phaseStep));
 }
 

@@ -101,13 +101,36 @@ TEST_F(SecondWriter, KeepsAnEditOfTheOtherWriterToTheSameHeader) {
     }
 }
 
-TEST_F(SecondWriter, KeepsAFileThatTheOtherWriterCreatedAnew) {
+TEST_F(SecondWriter, KeepsAFileThatAnotherProgramWroteAnew) {
     const Path path = CopyOfSample("classic-1.bin");
     const auto late = Open("Legacy", path, DataFiler::ReadWrite);
     const DoubleMatrix2D surface = SampleSurface(1e-9, 0, Window2D(0, 0, 20, 10), false);
-    WriteSurface("Legacy", path, surface);
+    WriteSurface("Legacy", Scratch("other"), surface);
+    WriteBytes(path, ReadBytes(Scratch("other")));
     ExpectRefusedAfter(path, late, edits[0]);
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, sampleFringe / 32768));
+}
+
+TEST_F(SecondWriter, IsNotCutByACreateInThisProcessOrAnother) {
+    const Path path = CopyOfSample("classic-2-sequence.bin");
+    const std::string before = ReadBytes(path);
+    const auto late = Open("Legacy", path, DataFiler::ReadWrite);
+    const std::unique_ptr<DataFiler> creator = NewFiler("Legacy");
+    creator->Open(path.wstring(), DataFiler::Create);
+    EXPECT_TRUE(Failed(*creator, StatusCode::NotOpen, "Another writer has the file open"));
+    InChildProcess([&] {
+        const std::unique_ptr<DataFiler> filer(DataFilerFactory::Create("Legacy"));
+        filer->Open(path.wstring(), DataFiler::Create);
+        return filer->GetStatus().GetCode() == StatusCode::NotOpen;
+    });
+    EXPECT_EQ(ReadBytes(path), before);
+    Close(*late);
+    // A reader holds no writer's lock.
+    const auto reader = Open("Legacy", path);
+    creator->Open(path.wstring(), DataFiler::Create);
+    EXPECT_TRUE(Succeeded(*creator));
+    Close(*creator);
+    EXPECT_EQ(std::filesystem::file_size(path), 0U);
 }
 
 TEST_F(SecondWriter, KeepsTheBlocksThatTheOtherWriterAddedToAnAcquisition) {
