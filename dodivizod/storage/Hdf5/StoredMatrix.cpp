@@ -154,7 +154,8 @@ private:
 
     std::array<std::vector<double>, 2> ScaledBuffers() const {
         if (scale_ == 1.0 || batches_.Count() == 0) return {};
-        const std::size_t size = Heights(0).size();
+        // No batch is longer than the first two.
+        const std::size_t size = std::max(Heights(0).size(), batches_.Count() > 1 ? Heights(1).size() : 0);
         return {std::vector<double>(size), std::vector<double>(size)};
     }
 

@@ -193,6 +193,9 @@ TEST_F(Hdf5Matrix, AHeightThatWouldBeStoredAsNoDataIsRefusedAndLeavesNoTrace) {
          surfaceWith({2099, 1023}, -INFINITY, std::make_unique<HeightConverter>(), 2100)},
         {"-inf once scaled, in the last of many batches",
          surfaceWith({2099, 1023}, -largest, std::make_unique<FourTimesSmaller>(), 2100)},
+        // In chunks of 128 rows, the first batch is one chunk and the second one row.
+        {"-inf once scaled, in a short batch behind the first",
+         surfaceWith({128, 1023}, -largest, std::make_unique<FourTimesSmaller>(), 129)},
         {"-inf once scaled", surfaceWith(last, -largest, std::make_unique<FourTimesSmaller>())},
         {"the largest double once scaled", surfaceWith(last, largest / 4, std::make_unique<FourTimesSmaller>())},
     };

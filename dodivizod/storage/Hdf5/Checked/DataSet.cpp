@@ -10,6 +10,9 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
 
 constexpr StatusCode readFailed = StatusCode::ReadFailed;
+// The first batch, and each later one.
+constexpr std::uint64_t headBytes = std::uint64_t{256} << 10;
+constexpr std::uint64_t batchBytes = std::uint64_t{4} << 20;
 constexpr StatusCode writeFailed = StatusCode::WriteFailed;
 
 Handle MakeDataSpace(const Shape& shape, StatusCode onFailure) {
@@ -138,7 +141,7 @@ void DataSet::ReadSlices(hid_t memoryType, hsize_t first, hsize_t count, void* v
 
 DataSet::Batches DataSet::Division() const {
     if (valueCount_ == 0) return {};
-    return {extents_.at(0), BatchLength()};
+    return {extents_.at(0), BatchLength(headBytes), BatchLength(batchBytes)};
 }
 
 void DataSet::ForEachBatch(const std::function<void(hsize_t, hsize_t)>& action) const {
@@ -149,7 +152,7 @@ void DataSet::ForEachBatch(const std::function<void(hsize_t, hsize_t)>& action) 
 void DataSet::WriteSlices(hid_t memoryType, hsize_t first, hsize_t count, const void* values) {
     if (valueCount_ == 0) return;
     const std::uint64_t sliceBytes = ValuesPerSlice() * Call(writeFailed, H5Tget_size, memoryType);
-    const hsize_t length = BatchLength();
+    const hsize_t length = BatchLength(batchBytes);
     const Handle transfer = MakeTransferList(*type_, valueCount_, writeFailed);
     for (hsize_t done = 0; done < count; done += length) {
         const Box box = Slices(first + done, std::min(length, count - done));
@@ -180,10 +183,9 @@ DataSet::Box DataSet::Slices(hsize_t first, hsize_t count) const {
 
 std::uint64_t DataSet::ValuesPerSlice() const { return valueCount_ / extents_.at(0); }
 
-hsize_t DataSet::BatchLength() const {
-    constexpr std::uint64_t batchBytes = std::uint64_t{4} << 20;
+hsize_t DataSet::BatchLength(std::uint64_t bytes) const {
     const std::uint64_t valueSize = std::max<std::size_t>(Call(readFailed, H5Tget_size, *type_), 1);
-    return std::max<hsize_t>(batchBytes / valueSize / ValuesPerSlice() / chunkLength_, 1) * chunkLength_;
+    return std::max<hsize_t>(bytes / valueSize / ValuesPerSlice() / chunkLength_, 1) * chunkLength_;
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

@@ -44,15 +44,21 @@ public:
     void ReadSlices(hid_t memoryType, hsize_t first, hsize_t count, void* values) const;
 
     /// How all slices are divided into batches of whole chunks and a few mebibytes: plain numbers, which any thread
-    /// may use.
+    /// may use. The first batch is short, so that work on each batch before it is written, which cannot overlap the
+    /// write of the first, holds the write back little.
     struct Batches {
         hsize_t slices = 0;
-        /// Of each batch but the last.
+        /// Of the first batch.
+        hsize_t head = 1;
+        /// Of each later batch but the last.
         hsize_t length = 1;
 
-        std::size_t Count() const { return static_cast<std::size_t>((slices + length - 1) / length); }
-        hsize_t First(std::size_t batch) const { return batch * length; }
-        hsize_t Length(std::size_t batch) const { return std::min(length, slices - First(batch)); }
+        std::size_t Count() const {
+            return slices <= head ? (slices > 0 ? 1 : 0)
+                                  : 1 + static_cast<std::size_t>((slices - head + length - 1) / length);
+        }
+        hsize_t First(std::size_t batch) const { return batch == 0 ? 0 : head + (batch - 1) * length; }
+        hsize_t Length(std::size_t batch) const { return std::min(batch == 0 ? head : length, slices - First(batch)); }
     };
     Batches Division() const;
     /// Calls `action` with each batch in turn.
@@ -70,7 +76,8 @@ private:
     void CheckStorage();
     Box Slices(hsize_t first, hsize_t count) const;
     std::uint64_t ValuesPerSlice() const;
-    hsize_t BatchLength() const;
+    /// Whole chunks of about `bytes`, and at least one.
+    hsize_t BatchLength(std::uint64_t bytes) const;
 
     Handle dataSet_;
     ContainerFile& file_;
