@@ -21,6 +21,15 @@ constexpr int changedByOthers = StatusCode::WriteFailed;
 constexpr std::string_view changedByOthersText = "Another writer has changed the file";
 constexpr double phaseStep = sampleFringe / 32768;
 
+/// Writes `surface` as a new measurement of `filer`, which must take it.
+void WriteNewMeasurement(DataFiler& filer, const DoubleMatrix2D& surface) {
+    auto* const element =
+        dynamic_cast<MeasurementElement*>(filer.CreateElement("Measurement", DataElementCategory::Measurement));
+    ASSERT_NE(element, nullptr);
+    element->WriteMeasurement(&surface, noIntensity, nullptr);
+    EXPECT_TRUE(Succeeded(*element));
+}
+
 class OtherWriters : public StorageTest, public testing::WithParamInterface<const char*> {
 protected:
     const DoubleMatrix2D surface = SampleSurface(1e-9, 0, sampleWindow, false);
@@ -52,20 +61,13 @@ TEST_P(OtherWriters, OfTwoCreatorsOfOnePathTheSecondIsRefusedWhileTheFirstHasItO
         const Path path = Scratch();
         std::filesystem::remove(path);
         const auto first = OpenOwnFiler(GetParam(), path, DataFiler::Create);
-        const auto write = [&](DataFiler& filer) {
-            auto* const element =
-                dynamic_cast<MeasurementElement*>(filer.CreateElement("Measurement", DataElementCategory::Measurement));
-            ASSERT_NE(element, nullptr);
-            element->WriteMeasurement(&atOrigin, noIntensity, nullptr);
-            EXPECT_TRUE(Succeeded(*element));
-        };
-        if (written) write(*first);
+        if (written) WriteNewMeasurement(*first, atOrigin);
         const std::string firstsBytes = ReadBytes(path);
         const auto second = NewOwnFiler(GetParam());
         second->Open(path.wstring(), DataFiler::Create);
         EXPECT_TRUE(Failed(*second, StatusCode::NotOpen, "Another writer has the file open"));
         EXPECT_EQ(ReadBytes(path), firstsBytes);
-        if (!written) write(*first);
+        if (!written) WriteNewMeasurement(*first, atOrigin);
         Close(*first);
         EXPECT_TRUE(SameValues(ReadSurface(GetParam(), path), atOrigin, 1e-9));
     }
@@ -94,11 +96,7 @@ TEST_P(OtherWriters, AFilerOpenedByARelativePathStillWritesAfterTheProgramChange
     std::filesystem::current_path(path.parent_path());
     const auto filer = OpenOwnFiler(GetParam(), path.filename(), DataFiler::Create);
     std::filesystem::current_path(start);
-    auto* const element =
-        dynamic_cast<MeasurementElement*>(filer->CreateElement("Measurement", DataElementCategory::Measurement));
-    ASSERT_NE(element, nullptr);
-    element->WriteMeasurement(&atOrigin, noIntensity, nullptr);
-    EXPECT_TRUE(Succeeded(*element));
+    WriteNewMeasurement(*filer, atOrigin);
     Close(*filer);
     EXPECT_TRUE(SameValues(ReadSurface(GetParam(), path), atOrigin, 1e-9));
 }
@@ -154,11 +152,7 @@ TEST_F(CreateInAnotherThread, WaitsUntilAnotherProgramHasEndedItsStep) {
     ASSERT_TRUE(Succeeded(*creator));
     EXPECT_EQ(std::filesystem::file_size(path), 0U);
     const DoubleMatrix2D surface = SampleSurface(1e-9, 0, sampleWindow, false);
-    auto* const created =
-        dynamic_cast<MeasurementElement*>(creator->CreateElement("Measurement", DataElementCategory::Measurement));
-    ASSERT_NE(created, nullptr);
-    created->WriteMeasurement(&surface, noIntensity, nullptr);
-    ASSERT_TRUE(Succeeded(*created));
+    WriteNewMeasurement(*creator, surface);
     Close(*creator);
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, phaseStep));
 }
