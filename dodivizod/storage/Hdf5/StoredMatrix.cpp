@@ -71,12 +71,21 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     const double code = std::isnan(storedNoData) ? std::numeric_limits<double>::infinity() : storedNoData;
     const double noData = matrix.NoData();
     OverlappedBatches marking(count, 0, [&](std::size_t batch) { return MarkNoData(values(batch), code, noData); });
-    for (std::size_t batch = 0; batch < count; ++batch) {
-        DataSet::Box part = box;
-        part.start[0] += batch * rowsPerBatch;
-        part.size[0] = rows(batch);
-        dataSet.Read(NumberType<double>(), part, values(batch).data());
-        if (!marking.Reach(batch)) break;
+    const auto readAll = [&] {
+        for (std::size_t batch = 0; batch < count; ++batch) {
+            DataSet::Box part = box;
+            part.start[0] += batch * rowsPerBatch;
+            part.size[0] = rows(batch);
+            dataSet.Read(NumberType<double>(), part, values(batch).data());
+            if (!marking.Reach(batch)) return;
+        }
+    };
+    try {
+        readAll();
+    } catch (...) {
+        // A read that fails part way leaves the batches that it read with their points without data marked.
+        marking.Finish();
+        throw;
     }
     if (!marking.Finish()) {
         matrix.SetAll(noData);
