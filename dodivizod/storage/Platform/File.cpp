@@ -50,7 +50,7 @@ File::TestHook& Hook() {
 
 }  // namespace
 
-File::File(const std::string& path, Mode mode) : path_(path) {
+File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != Mode::Read), opener_(getpid()) {
     Step(Moment::Opening);
     std::error_code noDirectory;
     fromRoot_ = std::filesystem::absolute(path, noDirectory).string();
@@ -139,6 +139,8 @@ void File::Read(std::uint64_t offset, std::span<std::byte> bytes) const {
 }
 
 std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> bytes) {
+    RequireOpenersProcess();
+    Step(Moment::Writing);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t count = pwrite(descriptor_, &bytes[done], bytes.size() - done, static_cast<off_t>(offset + done));
@@ -157,14 +159,42 @@ void File::Write(std::uint64_t offset, std::span<const std::byte> bytes) {
 }
 
 bool File::Truncate(std::uint64_t size) {
+    RequireOpenersProcess();
     const bool cut = ftruncate(descriptor_, static_cast<off_t>(size)) == 0;
     // A size that is not known matches no file, so that no later step writes behind what a failed write left.
     if (accepted_) accepted_ = cut ? size : std::numeric_limits<std::uint64_t>::max();
     return cut;
 }
 
+void File::Sync() {
+    RequireOpenersProcess();
+    while (fdatasync(descriptor_) != 0) {
+        if (errno != EINTR)
+            throw Failure(StatusCode::WriteFailed, "The file could not be written to the disk: " + Reason(errno));
+    }
+}
+
+bool File::InOpenersProcess() const { return getpid() == opener_; }
+
+void File::RequireOpenersProcess() const {
+    if (writable_ && !InOpenersProcess()) {
+        throw Failure(
+            StatusCode::WriteFailed,
+            "The file was opened for writing in another process, which alone may write it; nothing was written");
+    }
+}
+
 void File::Close() {
-    if (close(std::exchange(descriptor_, -1)) != 0) throw Failure(StatusCode::WriteFailed, Reason(errno));
+    // Closing a shared open file here releases none of its locks: the opener still holds it.
+    const bool opener = InOpenersProcess();
+    if (close(std::exchange(descriptor_, -1)) != 0 && opener) throw Failure(StatusCode::WriteFailed, Reason(errno));
+    RequireOpenersProcess();
+}
+
+bool File::Remove(const std::string& path) {
+    if (unlink(path.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    throw Failure(StatusCode::WriteFailed, "The file \"" + path + "\" could not be removed: " + Reason(errno));
 }
 
 void File::SetTestHook(TestHook hook) { Hook() = std::move(hook); }
@@ -198,6 +228,12 @@ Granted LockWholeFile(int descriptor, short type) {
 }  // namespace
 
 void File::TakeLock(Lock lock) const {
+    // The locks belong to the open file, which a forked child shares with the opener: its release would end the
+    // opener's, whatever the file's mode.
+    if (!InOpenersProcess()) {
+        throw Failure(lock == Lock::Exclusive ? StatusCode::WriteFailed : StatusCode::ReadFailed,
+                      "The file was opened in another process, whose locks on it this one may not take or release");
+    }
     if (lockDepth_ > 0) {
         if (lock == Lock::Exclusive && !exclusive_)
             throw Failure(StatusCode::General, "A shared lock cannot become the exclusive one");

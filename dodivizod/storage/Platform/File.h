@@ -31,6 +31,7 @@ public:
         Opened,   ///< after a `Create` opened it, before it is cut under the exclusive lock
         Waiting,  ///< another opener holds the whole-file lock that is asked for, before the wait
         Locked,   ///< the outermost whole-file lock is held, before its holder looks at the file
+        Writing,  ///< before each write to the file; a hook that throws makes the write fail with its exception
     };
     using TestHook = std::function<void(Moment moment, const std::string& path)>;
 
@@ -73,6 +74,14 @@ public:
     void Write(std::uint64_t offset, std::span<const std::byte> bytes);
     /// Cuts the file to `size` bytes; false when that is not possible.
     bool Truncate(std::uint64_t size);
+    /// Waits until what was written has reached the disk. Fails with `WriteFailed`.
+    void Sync();
+    /// Whether this is the process that opened the file. A child of a fork shares the opener's open file, its locks
+    /// included, so nothing keeps the two apart: in any other process every write, cut, lock and close of a file that
+    /// was opened for writing fails with `WriteFailed`, and the file is left to its opener.
+    bool InOpenersProcess() const;
+    /// Fails with `WriteFailed` outside the opener's process.
+    void RequireOpenersProcess() const;
     /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same.
     void Close();
 
@@ -127,6 +136,9 @@ public:
         SharedRead* outer_;
     };
 
+    /// Removes the file that `path` names; false when there was none. Fails with `WriteFailed`.
+    static bool Remove(const std::string& path);
+
     /// For tests: called at each `Moment` with the path of the file. Set it while no file is in use; an empty
     /// hook removes it.
     static void SetTestHook(TestHook hook);
@@ -146,6 +158,8 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     bool readable_ = true;
+    bool writable_ = false;
+    pid_t opener_ = 0;
     // The whole-file locks belong to the open file description, so one held lock serves the nested scopes.
     mutable int lockDepth_ = 0;
     mutable bool exclusive_ = false;
