@@ -197,6 +197,13 @@ bool File::Remove(const std::string& path) {
     throw Failure(StatusCode::WriteFailed, "The file \"" + path + "\" could not be removed: " + Reason(errno));
 }
 
+bool File::Exists(const std::string& path) {
+    struct stat facts {};
+    if (lstat(path.c_str(), &facts) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw Failure(StatusCode::ReadFailed, "The path \"" + path + "\" could not be looked up: " + Reason(errno));
+}
+
 void File::SetTestHook(TestHook hook) { Hook() = std::move(hook); }
 
 void File::Step(Moment moment) const {

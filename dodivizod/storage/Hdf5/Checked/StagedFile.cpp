@@ -5,6 +5,12 @@
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
 
+/// Whether a commit waits until the file's additions and the journal are on the disk, and the file's changes after
+/// it. Without it a kill of the process still loses nothing, but a power loss may.
+constexpr bool waitForDisk = true;
+
+constexpr const char* notAsLeft = "Another program has changed the file since it was written here: ";
+
 File::Mode DiskMode(StagedFile::Mode mode) {
     if (mode == StagedFile::Mode::Read) return File::Mode::Read;
     // Truncating has to wait for the lock.
@@ -20,14 +26,48 @@ void CopyOverlap(std::uint64_t sourceOffset, std::span<const std::byte> source, 
         std::ranges::copy(source.subspan(start - sourceOffset, end - start), &target[start - targetOffset]);
 }
 
+/// A reader cannot complete a journal with its own file, which it may only read, nor while it holds its shared lock.
+void FinishLeftChangesForReader(const std::string& path) {
+    if (!Journal::IsLeft(path)) return;
+    std::optional<File> writable;
+    try {
+        writable.emplace(path, File::Mode::ReadWrite);
+    } catch (const Failure& failure) {
+        throw Failure(StatusCode::NotOpen,
+                      "The file has changes of a session that ended early, which only a program that may write the "
+                      "file can complete: " +
+                          std::string(failure.what()));
+    }
+    // Another opener holds it, and completes the journal itself, or is within its own session.
+    if (!writable->TryLock(File::Lock::Exclusive)) return;
+    Journal::FinishLeftChanges(*writable, path);
+    writable->Close();
+}
+
 }  // namespace
 
-StagedFile::StagedFile(const std::string& path, Mode mode) : file_(path, DiskMode(mode)), mode_(mode) {
-    if (!file_.TryLock(mode == Mode::Read ? File::Lock::Shared : File::Lock::Exclusive)) {
+StagedFile::StagedFile(const std::string& path, Mode mode) : path_(path), mode_(mode) {
+    if (mode == Mode::Read) FinishLeftChangesForReader(path);
+    file_.emplace(path, DiskMode(mode));
+    if (!file_->TryLock(mode == Mode::Read ? File::Lock::Shared : File::Lock::Exclusive)) {
         throw Failure(StatusCode::NotOpen, "The file is in use");
     }
-    if (mode == Mode::Create && file_.Size() > 0) SetDiskSize(0);
-    size_ = formerSize_ = file_.Size();
+    if (mode == Mode::Read) {
+        // No writer is within a session now, so a journal is one that could not be completed.
+        if (Journal::IsLeft(path))
+            throw Failure(StatusCode::NotOpen, "The file has changes of a session that ended early, not yet complete");
+    } else if (mode == Mode::Create) {
+        if (file_->Size() > 0) SetDiskSize(0);
+        // Of the content just cut.
+        File::Remove(Journal::PathFor(path));
+    } else {
+        Journal::FinishLeftChanges(*file_, path);
+    }
+    size_ = formerSize_ = diskSize_ = file_->Size();
+}
+
+StagedFile::~StagedFile() {
+    if (journal_ && !committed_) journal_->Discard();
 }
 
 template <class Step>
@@ -45,6 +85,8 @@ void StagedFile::Record(Step&& step) noexcept {
 
 void StagedFile::Read(std::uint64_t offset, std::span<std::byte> bytes) const {
     ReadDisk(offset, bytes);
+    if (journal_) journal_->Overlay(offset, bytes);
+    // A page in memory is newer than its copy in the journal.
     const auto end = staged_.lower_bound(offset + bytes.size());
     for (auto page = staged_.lower_bound(offset - offset % pageSize); page != end; ++page) {
         CopyOverlap(page->first, page->second, offset, bytes);
@@ -57,12 +99,12 @@ void StagedFile::Write(std::uint64_t offset, std::span<const std::byte> bytes) n
     };
     size_ = std::max(size_, offset + bytes.size());
     const std::size_t former = countBelow(formerSize_);
-    if (!failed_) Record([&] { file_.Write(offset + former, bytes.subspan(former)); });
+    if (!failed_ && former < bytes.size()) Record([&] { WriteDisk(offset + former, bytes.subspan(former)); });
 
     // The page in which the former content ends must show what follows that content too.
     const std::uint64_t endOfFormerPages = (formerSize_ + pageSize - 1) / pageSize * pageSize;
     Record([&] { Stage(offset, failed_ ? bytes : bytes.first(countBelow(endOfFormerPages))); });
-    if (!failed_ && staged_.size() * pageSize > stagingLimit) Record([&] { WriteStaged(); });
+    if (!failed_ && staged_.size() * pageSize > stagingLimit) Record([&] { Spill(); });
 }
 
 void StagedFile::RequireIntact() const {
@@ -71,49 +113,100 @@ void StagedFile::RequireIntact() const {
 
 void StagedFile::Close(bool keepChanges) {
     if (mode_ == Mode::Read) return;
-    if (keepChanges && !failed_) {
-        Record([&] {
-            if (size_ > file_.Size()) SetDiskSize(size_);
-            WriteStaged();
-            if (size_ < file_.Size()) SetDiskSize(size_);
-        });
+    if (keepChanges && !failed_) Record([&] { Commit(); });
+    if (!committed_) {
+        if (journal_) journal_->Discard();
+        // Only what this session added, and only while the file is as it left it.
+        if (diskSize_ > formerSize_ && IsAsLeft()) static_cast<void>(file_->Truncate(formerSize_));
     }
-    if ((failed_ || !keepChanges) && !formerContentChanged_ && file_.Size() > formerSize_) file_.Truncate(formerSize_);
-    Record([&] { file_.Close(); });
+    Record([&] { file_->Close(); });
     RequireIntact();
 }
 
 void StagedFile::ReadDisk(std::uint64_t offset, std::span<std::byte> bytes) const {
-    const std::size_t count = file_.ReadSome(offset, bytes);
+    const std::size_t count = file_->ReadSome(offset, bytes);
     if (count < bytes.size() && offset + count < formerSize_) throw Failure(StatusCode::ShortRead);
     std::ranges::fill(bytes.subspan(count), std::byte{0});
+}
+
+void StagedFile::WriteDisk(std::uint64_t offset, std::span<const std::byte> bytes) {
+    RequireAsLeft();
+    try {
+        file_->Write(offset, bytes);
+    } catch (const Failure&) {
+        // A part may have been written.
+        try {
+            diskSize_ = file_->Size();
+        } catch (const Failure&) {
+        }
+        throw;
+    }
+    diskSize_ = std::max(diskSize_, offset + bytes.size());
 }
 
 void StagedFile::Stage(std::uint64_t offset, std::span<const std::byte> bytes) {
     if (bytes.empty()) return;
     for (std::uint64_t start = offset - offset % pageSize; start < offset + bytes.size(); start += pageSize) {
         const auto [page, isNew] = staged_.try_emplace(start);
-        if (isNew) ReadDisk(start, page->second);
+        if (isNew && !(journal_ && journal_->Get(start, page->second))) ReadDisk(start, page->second);
         CopyOverlap(offset, bytes, start, page->second);
     }
 }
 
-void StagedFile::WriteStaged() {
-    if (staged_.empty()) return;
-    // Writing a byte that is there already shows, without harm, whether the file may reach that far.
-    std::array<std::byte, 1> last{};
-    file_.Read(formerSize_ - 1, last);
-    file_.Write(formerSize_ - 1, last);
+void StagedFile::Spill() {
+    file_->RequireOpenersProcess();
+    if (!journal_) journal_.emplace(path_);
+    // A page leaves memory only once the journal holds it.
+    for (auto page = staged_.begin(); page != staged_.end(); page = staged_.erase(page))
+        journal_->Put(page->first, page->second);
+}
 
-    formerContentChanged_ = true;
-    for (const auto& [start, page] : staged_) {
-        file_.Write(start, std::span(page).first(std::min<std::uint64_t>(pageSize, formerSize_ - start)));
+void StagedFile::Commit() {
+    RequireAsLeft();
+    if (staged_.empty() && !journal_) {
+        // Only additions, which are in the file already.
+        if (size_ != diskSize_) SetDiskSize(size_);
+        committed_ = true;
+        return;
     }
-    staged_.clear();
+    Spill();
+    // The journal refers to the additions, so they reach the disk before it is committed.
+    if (waitForDisk) file_->Sync();
+    journal_->Commit(*file_, size_, waitForDisk);
+    committed_ = true;
+    try {
+        journal_->Apply(*file_, waitForDisk);
+    } catch (const Failure& failure) {
+        throw Failure(StatusCode::WriteFailed,
+                      std::string(failure.what()) +
+                          "; the changes wait beside the file and go into it when the file is next opened");
+    }
+    journal_.reset();
+    diskSize_ = size_;
+}
+
+void StagedFile::RequireAsLeft() const {
+    file_->RequireOpenersProcess();
+    if (!file_->IsAtPath())
+        throw Failure(StatusCode::WriteFailed, std::string(notAsLeft) + "its path names another file now, or none");
+    if (const std::uint64_t size = file_->Size(); size != diskSize_) {
+        throw Failure(StatusCode::WriteFailed, std::string(notAsLeft) + "it has " + std::to_string(size) +
+                                                   " bytes, not the " + std::to_string(diskSize_) + " left here");
+    }
+}
+
+bool StagedFile::IsAsLeft() const noexcept {
+    try {
+        RequireAsLeft();
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 void StagedFile::SetDiskSize(std::uint64_t size) {
-    if (!file_.Truncate(size)) throw Failure(StatusCode::WriteFailed, "Failed to set the size of the file");
+    if (!file_->Truncate(size)) throw Failure(StatusCode::WriteFailed, "Failed to set the size of the file");
+    diskSize_ = size;
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

@@ -4,21 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "dodivizod/storage/Core/Failure.h"
+#include "dodivizod/storage/Hdf5/Checked/Journal.h"
 #include "dodivizod/storage/Platform/File.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
-/// The bytes of a container file as the HDF5 library sees them: a file in which no write fails.
+/// The bytes of a container file as the HDF5 library sees them: a file in which no write fails, and which changes
+/// on the disk all at once or not at all.
 ///
 /// The library does not survive a write that fails while it closes a file. So the first failure is only recorded,
 /// for the filer to ask about, and from then on writes stay in memory, where the library can read them back.
 ///
-/// Changes to what the file held when it was opened also wait in memory, until `Close` has seen everything that they
-/// refer to reach the disk. A full disk therefore leaves the file as it was, unless the changes outgrew `stagingLimit`.
+/// What a session adds behind the file's former end goes to the file at once. Changes to what the file held when it
+/// was opened wait in memory, and in the file's `Journal` once they outgrow `stagingLimit`. `Close` commits them to
+/// the journal and only then puts them into the file, so that a session that ends at any moment leaves the file as
+/// it was, or with all its changes once the journal has been committed.
+///
+/// Nothing reaches the file unless its path still names it and it has the size that the session's own writes gave
+/// it, and nothing in any process but its opener's: otherwise the write fails, and the changes are given up.
 ///
 /// The file is locked the way the library locks it: against writers, and for writing against readers too.
 ///
@@ -27,8 +35,12 @@ class StagedFile {
 public:
     enum class Mode { Read, Update, Create };
 
-    /// Fails with `NotOpen`.
+    /// Completes or discards what an earlier session left in the file's journal. Fails with `NotOpen`, also when a
+    /// reader finds a journal that it cannot put into the file.
     StagedFile(const std::string& path, Mode mode);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
 
     std::uint64_t Size() const { return size_; }
     void Resize(std::uint64_t size) { size_ = size; }
@@ -43,23 +55,34 @@ public:
     void Close(bool keepChanges);
 
 private:
-    static constexpr std::size_t pageSize = 4096;
+    static constexpr std::size_t pageSize = Journal::pageSize;
     static constexpr std::size_t stagingLimit = std::size_t{16} << 20;
     using Page = std::array<std::byte, pageSize>;
 
     template <class Step>
     void Record(Step&& step) noexcept;
     void ReadDisk(std::uint64_t offset, std::span<std::byte> bytes) const;
+    void WriteDisk(std::uint64_t offset, std::span<const std::byte> bytes);
     void Stage(std::uint64_t offset, std::span<const std::byte> bytes);
-    void WriteStaged();
+    void Spill();
+    void Commit();
+    /// Fails with `WriteFailed` unless the path still names the file, the file has the size that this session
+    /// left it with, and this is the opener's process.
+    void RequireAsLeft() const;
+    /// Whether the file is as this session left it.
+    bool IsAsLeft() const noexcept;
     void SetDiskSize(std::uint64_t size);
 
-    File file_;
+    std::string path_;
+    std::optional<File> file_;
     Mode mode_;
     std::uint64_t formerSize_ = 0;
     std::uint64_t size_ = 0;
+    /// The file's size as the session's writes have left it on the disk.
+    std::uint64_t diskSize_ = 0;
     std::map<std::uint64_t, Page> staged_;  // By offset.
-    bool formerContentChanged_ = false;
+    std::optional<Journal> journal_;
+    bool committed_ = false;
     bool failed_ = false;
     std::string failureReason_;
 };

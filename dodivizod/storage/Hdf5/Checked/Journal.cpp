@@ -1,0 +1,236 @@
+#include "dodivizod/storage/Hdf5/Checked/Journal.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "dodivizod/storage/Core/Failure.h"
+
+namespace Vosk::Dodivizod::Storage::Hdf5 {
+namespace {
+
+using Word = std::uint64_t;
+
+constexpr Word beginMark = 0x314C4E524A5A4444;   // "DDZJRNL1" as it lies in the file
+constexpr Word commitMark = 0x444554544D4D4F43;  // "COMMITED"
+
+/// What follows the index. Its checksum covers the index and the fields before it.
+struct Closing {
+    Word begin;
+    Word device;
+    Word number;
+    Word finalSize;
+    Word pages;
+    Word checksum;
+    Word commit;
+};
+constexpr std::size_t indexEntryBytes = 2 * sizeof(Word);
+
+/// A checksum of words: four lanes of multiply and rotate, folded and mixed. It sees every bit of every word and
+/// where the word stands, which is all that a torn or partly written journal can change.
+class Checksum {
+public:
+    explicit Checksum(Word seed) : lanes_{seed + prime1 + prime2, seed + prime2, seed, seed - prime1} {}
+
+    Checksum& Add(std::span<const std::byte> bytes) {
+        std::size_t at = 0;
+        for (; at + 4 * sizeof(Word) <= bytes.size(); at += 4 * sizeof(Word)) {
+            for (std::size_t lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Load(bytes, at + 8 * lane));
+        }
+        for (; at + sizeof(Word) <= bytes.size(); at += sizeof(Word)) lanes_[0] = Round(lanes_[0], Load(bytes, at));
+        std::array<std::byte, sizeof(Word)> rest{};
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), rest.begin());
+        lanes_[1] = Round(lanes_[1], Load(rest, 0));
+        count_ += bytes.size();
+        return *this;
+    }
+    Checksum& Add(Word word) { return Add(std::as_bytes(std::span(&word, 1))); }
+
+    Word Value() const {
+        Word value = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
+                     std::rotl(lanes_[3], 18) + count_;
+        value ^= value >> 33;
+        value *= prime2;
+        value ^= value >> 29;
+        value *= prime1;
+        return value ^ (value >> 32);
+    }
+
+private:
+    static constexpr Word prime1 = 0x9E3779B185EBCA87;
+    static constexpr Word prime2 = 0xC2B2AE3D27D4EB4F;
+
+    static Word Load(std::span<const std::byte> bytes, std::size_t at) {
+        Word word = 0;
+        std::memcpy(&word, &bytes[at], sizeof(word));
+        return word;
+    }
+    static Word Round(Word lane, Word word) { return std::rotl(lane + word * prime2, 31) * prime1; }
+
+    std::array<Word, 4> lanes_;
+    Word count_ = 0;
+};
+
+Word PageChecksum(std::uint64_t offset, std::span<const std::byte> page) { return Checksum(offset).Add(page).Value(); }
+
+/// How many pages a journal reads or writes at once.
+constexpr std::size_t pagesAtOnce = 256;
+
+}  // namespace
+
+std::string Journal::PathFor(const std::string& filePath) { return filePath + "-journal"; }
+
+Journal::Journal(const std::string& filePath) : path_(PathFor(filePath)), file_(path_, File::Mode::ReadWriteOrCreate) {
+    if (file_.Size() > 0 && !file_.Truncate(0))
+        throw Failure(StatusCode::WriteFailed, "The journal \"" + path_ + "\" could not be emptied");
+}
+
+Journal::Journal(const std::string& filePath, Left) : path_(PathFor(filePath)), file_(path_, File::Mode::Read) {
+    if (ReadIndex()) return;
+    slots_.clear();
+    finalSize_.reset();
+}
+
+bool Journal::ReadIndex() {
+    const std::uint64_t size = file_.Size();
+    Closing closing{};
+    if (size < sizeof(closing)) return false;
+    file_.Read(size - sizeof(closing), std::as_writable_bytes(std::span(&closing, 1)));
+    if (closing.begin != beginMark || closing.commit != commitMark || closing.pages > size / pageSize ||
+        size != closing.pages * (pageSize + indexEntryBytes) + sizeof(closing)) {
+        return false;
+    }
+    std::vector<Word> index(closing.pages * 2);
+    file_.Read(closing.pages * pageSize, std::as_writable_bytes(std::span(index)));
+    Checksum whole(commitMark);
+    whole.Add(std::as_bytes(std::span(index))).Add(closing.device).Add(closing.number).Add(closing.finalSize);
+    if (whole.Value() != closing.checksum) return false;
+
+    std::vector<std::byte> pages(pagesAtOnce * pageSize);
+    for (std::uint64_t first = 0; first < closing.pages; first += pagesAtOnce) {
+        const std::size_t count = std::min<std::uint64_t>(pagesAtOnce, closing.pages - first);
+        file_.Read(first * pageSize, std::span(pages).first(count * pageSize));
+        for (std::size_t page = 0; page < count; ++page) {
+            const Word offset = index[2 * (first + page)];
+            const Word checksum = index[2 * (first + page) + 1];
+            if (offset % pageSize != 0 ||
+                PageChecksum(offset, std::span(pages).subspan(page * pageSize, pageSize)) != checksum ||
+                !slots_.emplace(offset, first + page).second) {
+                return false;
+            }
+            offsets_.push_back(offset);
+            checksums_.push_back(checksum);
+        }
+    }
+    finalSize_ = closing.finalSize;
+    identity_ = {closing.device, closing.number};
+    return true;
+}
+
+void Journal::Put(std::uint64_t offset, PageView page) {
+    const auto [slot, isNew] = slots_.try_emplace(offset, offsets_.size());
+    const Word checksum = PageChecksum(offset, page);
+    try {
+        file_.Write(slot->second * pageSize, page);
+    } catch (...) {
+        if (isNew) slots_.erase(slot);
+        throw;
+    }
+    if (isNew) {
+        offsets_.push_back(offset);
+        checksums_.push_back(checksum);
+    } else {
+        checksums_[slot->second] = checksum;
+    }
+}
+
+bool Journal::Get(std::uint64_t offset, PageSpan page) const {
+    const auto slot = slots_.find(offset);
+    if (slot == slots_.end()) return false;
+    file_.Read(slot->second * pageSize, page);
+    return true;
+}
+
+void Journal::Overlay(std::uint64_t offset, std::span<std::byte> bytes) const {
+    std::array<std::byte, pageSize> page{};
+    const auto end = slots_.lower_bound(offset + bytes.size());
+    for (auto slot = slots_.lower_bound(offset - offset % pageSize); slot != end; ++slot) {
+        file_.Read(slot->second * pageSize, page);
+        const std::uint64_t from = std::max(slot->first, offset);
+        const std::uint64_t to = std::min(slot->first + pageSize, offset + bytes.size());
+        std::memcpy(&bytes[from - offset], &page[from - slot->first], to - from);
+    }
+}
+
+void Journal::Commit(const File& file, std::uint64_t finalSize, bool toDisk) {
+    std::vector<Word> index;
+    index.reserve(offsets_.size() * 2);
+    for (std::size_t slot = 0; slot < offsets_.size(); ++slot) {
+        index.push_back(offsets_[slot]);
+        index.push_back(checksums_[slot]);
+    }
+    const File::Identity identity = file.GetIdentity();
+    Closing closing{beginMark, identity.device, identity.number, finalSize, offsets_.size(), 0, commitMark};
+    closing.checksum = Checksum(commitMark)
+                           .Add(std::as_bytes(std::span(index)))
+                           .Add(closing.device)
+                           .Add(closing.number)
+                           .Add(closing.finalSize)
+                           .Value();
+    const std::uint64_t indexAt = offsets_.size() * pageSize;
+    file_.Write(indexAt, std::as_bytes(std::span(index)));
+    // The commit mark comes last, so that a journal that ends before it is seen as incomplete.
+    if (toDisk) file_.Sync();
+    file_.Write(indexAt + index.size() * sizeof(Word), std::as_bytes(std::span(&closing, 1)));
+    if (toDisk) file_.Sync();
+    finalSize_ = finalSize;
+}
+
+void Journal::Apply(File& file, bool toDisk) {
+    if (!finalSize_) throw Failure(StatusCode::General, "The journal has not been committed");
+    std::vector<std::byte> pages(pagesAtOnce * pageSize);
+    for (std::size_t first = 0; first < offsets_.size(); first += pagesAtOnce) {
+        const std::size_t count = std::min(pagesAtOnce, offsets_.size() - first);
+        file_.Read(first * pageSize, std::span(pages).first(count * pageSize));
+        // Pages that follow each other in the file and in the journal go in with one write.
+        for (std::size_t run = 0, end = 0; run < count; run = end) {
+            for (end = run + 1; end < count && offsets_[first + end] == offsets_[first + run] + (end - run) * pageSize;)
+                ++end;
+            file.Write(offsets_[first + run], std::span(pages).subspan(run * pageSize, (end - run) * pageSize));
+        }
+    }
+    if (!file.Truncate(*finalSize_)) throw Failure(StatusCode::WriteFailed, "Failed to set the size of the file");
+    if (toDisk) file.Sync();
+    File::Remove(path_);
+}
+
+void Journal::Discard() noexcept {
+    // A forked child would take the opener's journal away.
+    if (!file_.InOpenersProcess()) return;
+    try {
+        File::Remove(path_);
+    } catch (const Failure&) {
+        // An incomplete journal is discarded by the next opener.
+    }
+}
+
+bool Journal::FinishLeftChanges(File& file, const std::string& filePath) {
+    if (!IsLeft(filePath)) return false;
+    Journal left(filePath, Left{});
+    if (!left.finalSize_) {
+        // Ended before its commit mark: the file holds none of its changes.
+        File::Remove(left.path_);
+        return true;
+    }
+    const auto refuse = [&](const std::string& why) {
+        throw Failure(StatusCode::NotOpen, "The file has changes of a session that ended early in \"" + left.path_ +
+                                               "\", but " + why + ", so they cannot be completed");
+    };
+    if (left.identity_ != file.GetIdentity()) refuse("they are of another file");
+    if (file.Size() < *left.finalSize_) refuse("the file lacks what that session added to it");
+    left.Apply(file, true);
+    return true;
+}
+
+}  // namespace Vosk::Dodivizod::Storage::Hdf5

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dodivizod/storage/Platform/File.h"
+
+namespace Vosk::Dodivizod::Storage::Hdf5 {
+
+/// The changes of a session to what a container file held when it was opened, kept beside the file until they are
+/// all in it, under the file's path with "-journal" behind it.
+///
+/// A journal is a run of pages of the file and, once it is complete, an index with each page's place in the file and
+/// checksum, then a closing record with the file's identity, its final size and a checksum of the index: the commit
+/// mark. Only a complete journal goes into the file, so a session that ends at any moment leaves the file with all of
+/// its changes or with none. The next opener finishes a journal that a session left behind, under the file's
+/// exclusive lock: a complete one goes into the file, an incomplete one is discarded.
+///
+/// The `StagedFile` that writes a file owns its journal; one thread uses it.
+class Journal {
+public:
+    static constexpr std::size_t pageSize = 4096;
+    using PageView = std::span<const std::byte, pageSize>;
+    using PageSpan = std::span<std::byte, pageSize>;
+
+    static std::string PathFor(const std::string& filePath);
+    /// Whether a journal lies beside the file.
+    static bool IsLeft(const std::string& filePath) { return File::Exists(PathFor(filePath)); }
+
+    /// Begins an empty journal beside the file, in place of any that lies there. Fails with `WriteFailed`.
+    explicit Journal(const std::string& filePath);
+
+    /// Keeps the page that starts at `offset` of the file, in place of the one kept for it before. Fails with
+    /// `WriteFailed`.
+    void Put(std::uint64_t offset, PageView page);
+    /// Fills `page` with the page kept for `offset`; false when none is. Fails with `ReadFailed`.
+    bool Get(std::uint64_t offset, PageSpan page) const;
+    /// Copies what the kept pages hold of the stretch of the file at `offset` into `bytes`. Fails with `ReadFailed`.
+    void Overlay(std::uint64_t offset, std::span<std::byte> bytes) const;
+
+    /// Writes the index and the commit mark: from now on the journal holds the session's changes to `file`, which
+    /// then has `finalSize` bytes. With `toDisk`, waits until the journal is on the disk. Fails with `WriteFailed`.
+    void Commit(const File& file, std::uint64_t finalSize, bool toDisk);
+    /// Puts the committed pages into `file`, gives it its final size, and removes the journal. Fails with
+    /// `WriteFailed`, and the journal then stays for the next opener.
+    void Apply(File& file, bool toDisk);
+    /// Removes the journal: its changes are given up. Never throws, since it cleans up after a failure.
+    void Discard() noexcept;
+
+    /// For an opener of a container that holds its exclusive lock: puts a complete journal that an earlier session
+    /// left beside the file into it and removes the journal, or removes an incomplete one. False when there was none.
+    /// Fails with `NotOpen` when the journal is of another file or of a file without what the session added.
+    static bool FinishLeftChanges(File& file, const std::string& filePath);
+
+private:
+    struct Left {};
+    /// Opens a journal that a session left behind; without a final size when it is not complete.
+    Journal(const std::string& filePath, Left);
+    bool ReadIndex();
+
+    std::string path_;
+    File file_;
+    /// The slot of each page, by its offset in the file; a slot's page lies at `slot * pageSize` in the journal.
+    std::map<std::uint64_t, std::uint64_t> slots_;
+    /// The offset in the file and the checksum of each slot's page.
+    std::vector<std::uint64_t> offsets_;
+    std::vector<std::uint64_t> checksums_;
+    /// Once committed.
+    std::optional<std::uint64_t> finalSize_;
+    /// Of the file whose journal a session left.
+    File::Identity identity_{};
+};
+
+}  // namespace Vosk::Dodivizod::Storage::Hdf5
