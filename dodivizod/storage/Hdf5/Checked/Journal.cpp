@@ -128,20 +128,28 @@ bool Journal::ReadIndex() {
     return true;
 }
 
-void Journal::Put(std::uint64_t offset, PageView page) {
-    const auto [slot, isNew] = slots_.try_emplace(offset, offsets_.size());
-    const Word checksum = PageChecksum(offset, page);
-    try {
-        file_.Write(slot->second * pageSize, page);
-    } catch (...) {
-        if (isNew) slots_.erase(slot);
-        throw;
+void Journal::Put(std::span<const std::uint64_t> offsets, std::span<const std::byte> pages) {
+    // A page kept before is replaced in its own slot; the new ones follow the last slot, and go in with one write.
+    std::vector<std::size_t> added;
+    for (std::size_t page = 0; page < offsets.size(); ++page) {
+        const std::span<const std::byte> bytes = pages.subspan(page * pageSize, pageSize);
+        const auto slot = slots_.find(offsets[page]);
+        if (slot == slots_.end()) {
+            added.push_back(page);
+            continue;
+        }
+        file_.Write(slot->second * pageSize, bytes);
+        checksums_[slot->second] = PageChecksum(offsets[page], bytes);
     }
-    if (isNew) {
-        offsets_.push_back(offset);
-        checksums_.push_back(checksum);
-    } else {
-        checksums_[slot->second] = checksum;
+    if (added.empty()) return;
+    std::vector<std::byte> run(added.size() * pageSize);
+    for (std::size_t at = 0; at < added.size(); ++at)
+        std::memcpy(&run[at * pageSize], &pages[added[at] * pageSize], pageSize);
+    file_.Write(offsets_.size() * pageSize, run);
+    for (const std::size_t page : added) {
+        slots_.emplace(offsets[page], offsets_.size());
+        offsets_.push_back(offsets[page]);
+        checksums_.push_back(PageChecksum(offsets[page], pages.subspan(page * pageSize, pageSize)));
     }
 }
 

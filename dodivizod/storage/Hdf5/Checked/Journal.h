@@ -25,7 +25,6 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 class Journal {
 public:
     static constexpr std::size_t pageSize = 4096;
-    using PageView = std::span<const std::byte, pageSize>;
     using PageSpan = std::span<std::byte, pageSize>;
 
     static std::string PathFor(const std::string& filePath);
@@ -35,9 +34,10 @@ public:
     /// Begins an empty journal beside the file, in place of any that lies there. Fails with `WriteFailed`.
     explicit Journal(const std::string& filePath);
 
-    /// Keeps the page that starts at `offset` of the file, in place of the one kept for it before. Fails with
-    /// `WriteFailed`.
-    void Put(std::uint64_t offset, PageView page);
+    /// Keeps `pages`, which lie one behind the other, each for the page of the file at its entry of `offsets`, in
+    /// place of any kept for it before. Fails with `WriteFailed`, and then keeps either the page or the one before
+    /// for each offset.
+    void Put(std::span<const std::uint64_t> offsets, std::span<const std::byte> pages);
     /// Fills `page` with the page kept for `offset`; false when none is. Fails with `ReadFailed`.
     bool Get(std::uint64_t offset, PageSpan page) const;
     /// Copies what the kept pages hold of the stretch of the file at `offset` into `bytes`. Fails with `ReadFailed`.

@@ -1,6 +1,7 @@
 #include "dodivizod/storage/Hdf5/Checked/StagedFile.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
@@ -157,8 +158,20 @@ void StagedFile::Spill() {
     file_->RequireOpenersProcess();
     if (!journal_) journal_.emplace(path_);
     // A page leaves memory only once the journal holds it.
-    for (auto page = staged_.begin(); page != staged_.end(); page = staged_.erase(page))
-        journal_->Put(page->first, page->second);
+    constexpr std::size_t pagesAtOnce = 256;
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::byte> pages;
+    while (!staged_.empty()) {
+        offsets.clear();
+        pages.clear();
+        auto page = staged_.begin();
+        for (; page != staged_.end() && offsets.size() < pagesAtOnce; ++page) {
+            offsets.push_back(page->first);
+            pages.insert(pages.end(), page->second.begin(), page->second.end());
+        }
+        journal_->Put(offsets, pages);
+        staged_.erase(staged_.begin(), page);
+    }
 }
 
 void StagedFile::Commit() {

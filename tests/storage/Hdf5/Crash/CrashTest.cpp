@@ -1,0 +1,207 @@
+// A container session that ends at one of its writes, killed there or failing there as a disk does: the file then
+// opens and holds, value by value, all of the session's changes or none of them.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+#include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
+#include "tests/support/OwnFilers.h"
+#include "tests/support/Samples.h"
+
+namespace Vosk::Dodivizod::Tests {
+namespace {
+
+using Moment = Storage::File::Moment;
+using Filer = std::unique_ptr<DataFiler>;
+using Session = std::function<void(const Path&)>;
+
+Filer OpenContainer(const Path& path, std::uint32_t access) {
+    auto filer = std::make_unique<Storage::Hdf5::Hdf5DataFiler>();
+    filer->Open(path.wstring(), access);
+    return filer;
+}
+
+std::size_t Digest(const DoubleMatrix2D& surface) {
+    std::size_t digest = 0;
+    for (int row = 0; row < surface.Height(); ++row) {
+        const std::span<const std::byte> bytes = std::as_bytes(surface.Row(row));
+        digest =
+            digest * 31 + std::hash<std::string_view>()({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    }
+    return digest;
+}
+
+/// What a reader sees of the file's measurements: each one's comment, size and heights.
+std::string Contents(const Path& path) {
+    const Filer filer = OpenContainer(path, DataFiler::ReadOnly);
+    if (!Succeeded(*filer)) return "not opened: " + filer->GetStatus().GetPrintString();
+    std::ostringstream seen;
+    const auto describe = [&](DataElement* element) {
+        auto* const measurement = dynamic_cast<MeasurementElement*>(element);
+        if (measurement == nullptr) return;
+        DoubleMatrix2D surface;
+        measurement->ReadSurface(surface, nullptr);
+        seen << measurement->GetAttributes()->GetAttribute("comment", std::string("-")) << ' ' << surface.Width() << 'x'
+             << surface.Height() << ' ' << Digest(surface) << ' ' << Code(*measurement) << '\n';
+    };
+    if (auto* const sequence = dynamic_cast<SequenceElement*>(filer->GetElement(DataElementCategory::Sequence))) {
+        for (int member = 0; member < sequence->GetCount(); ++member) describe(sequence->GetElement(member));
+    }
+    describe(filer->GetElement(DataElementCategory::Measurement));
+    filer->Close();
+    if (!Succeeded(*filer)) seen << "closed with " << filer->GetStatus().GetPrintString();
+    return seen.str();
+}
+
+/// The writes that a session makes through the file layer, the journal's included.
+int CountWrites(const Path& path, const Session& session) {
+    int writes = 0;
+    const FileHook hook([&](Moment moment, const std::string& /*path*/) { writes += moment == Moment::Writing; });
+    session(path);
+    return writes;
+}
+
+class ContainerCrash : public ScratchTest {
+protected:
+    /// Runs `session` on a copy of `fixture` once to the end and once ending at each of its writes, in a child
+    /// process that is killed there; each time the file must hold what it held before or what the whole session
+    /// leaves. Both must be seen.
+    void ExpectAllOrNothingAtEveryKill(const std::string& fixture, const Session& session) {
+        const Path path = Scratch("container.h5");
+        const std::string before = Contents(Restore(path, fixture));
+        const int writes = CountWrites(path, session);
+        const std::string after = Contents(path);
+        ASSERT_NE(before, after);
+        ASSERT_GT(writes, 0);
+
+        int unchanged = 0;
+        for (int killedAt = 1; killedAt <= writes; ++killedAt) {
+            SCOPED_TRACE("killed at write " + std::to_string(killedAt) + " of " + std::to_string(writes));
+            Restore(path, fixture);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int count = 0;
+                const FileHook hook([&](Moment moment, const std::string& /*path*/) {
+                    if (moment == Moment::Writing && ++count == killedAt) std::raise(SIGKILL);
+                });
+                session(path);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            const std::string found = Contents(path);
+            EXPECT_TRUE(found == before || found == after) << found;
+            unchanged += found == before;
+            EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
+        }
+        EXPECT_GT(unchanged, 0);
+        EXPECT_LT(unchanged, writes);
+    }
+
+    /// As above, with every write from the given one on failing, in this process. A `Close` that answers success
+    /// leaves everything.
+    void ExpectAllOrNothingAtEveryFailure(const std::string& fixture, const std::function<int(const Path&)>& session) {
+        const Path path = Scratch("container.h5");
+        const std::string before = Contents(Restore(path, fixture));
+        const int writes = CountWrites(path, [&](const Path& at) { session(at); });
+        const std::string after = Contents(path);
+        for (int failingFrom = 1; failingFrom <= writes; ++failingFrom) {
+            SCOPED_TRACE("failing from write " + std::to_string(failingFrom) + " of " + std::to_string(writes));
+            Restore(path, fixture);
+            int closed = 0;
+            {
+                int count = 0;
+                const FileHook hook([&](Moment moment, const std::string& /*path*/) {
+                    if (moment == Moment::Writing && ++count >= failingFrom)
+                        throw Storage::Failure(StatusCode::WriteFailed, "Input/output error");
+                });
+                closed = session(path);
+            }
+            const std::string found = Contents(path);
+            EXPECT_TRUE(found == before || found == after) << found;
+            if (closed == StatusCode::Success) {
+                EXPECT_EQ(found, after);
+            }
+            EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
+        }
+    }
+
+    const Path& Restore(const Path& path, const std::string& fixture) const {
+        WriteBytes(path, fixture);
+        std::filesystem::remove(path.string() + "-journal");
+        return path;
+    }
+};
+
+/// Appends a member to the sample sequence and changes the comments of two others; answers the code of `Close`.
+int AppendAndEdit(const Path& path) {
+    const Filer filer = OpenContainer(path, DataFiler::ReadWrite);
+    if (!Succeeded(*filer)) return Code(*filer);
+    auto& sequence = dynamic_cast<SequenceElement&>(*filer->GetElement(DataElementCategory::Sequence));
+    auto& added =
+        dynamic_cast<MeasurementElement&>(*filer->CreateElement(&sequence, "Added", DataElementCategory::Measurement));
+    const DoubleMatrix2D surface = SampleSurface(2e-9, 3);
+    added.WriteMeasurement(&surface, noIntensity, nullptr);
+    for (const int member : {0, 2})
+        sequence.GetElement(member)->GetAttributes()->SetAttribute("comment", std::string("edited"));
+    filer->Close();
+    return Code(*filer);
+}
+
+TEST_F(ContainerCrash, AnAppendAndTwoEditsLandWholeOrNotAtAll) {
+    const std::string fixture = ReadBytes(SamplePath("container-sequence.h5"));
+    ExpectAllOrNothingAtEveryKill(fixture, [](const Path& path) { AppendAndEdit(path); });
+    ExpectAllOrNothingAtEveryFailure(fixture, AppendAndEdit);
+}
+
+/// Heights of a surface larger than what a session keeps in memory.
+const DoubleMatrix2D& LargeSurface(double offset) {
+    static std::map<double, DoubleMatrix2D> made;
+    const auto [surface, isNew] = made.try_emplace(offset);
+    if (isNew) {
+        surface->second = MakeSurface(Window2D(0, 0, 1500, 1500), [&](int row, int column) {
+            return std::optional(1e-9 * (row - column) + offset);
+        });
+    }
+    return surface->second;
+}
+
+int RewriteLarge(const Path& path) {
+    const Filer filer = OpenContainer(path, DataFiler::ReadWrite);
+    if (!Succeeded(*filer)) return Code(*filer);
+    auto& measurement = dynamic_cast<MeasurementElement&>(*filer->GetElement(DataElementCategory::Measurement));
+    const DoubleMatrix2D& surface = LargeSurface(5e-9);
+    // The same item again, of the same size: its values are replaced where they lie.
+    measurement.WriteDoubleMatrix("Surface", surface);
+    filer->Close();
+    return Code(*filer);
+}
+
+TEST_F(ContainerCrash, AnInPlaceRewriteLargerThanMemoryLandsWholeOrNotAtAll) {
+    const Path original = Scratch("original.h5");
+    {
+        const Filer filer = OpenContainer(original, DataFiler::Create);
+        auto& measurement =
+            dynamic_cast<MeasurementElement&>(*filer->CreateElement("Measurement", DataElementCategory::Measurement));
+        const DoubleMatrix2D& surface = LargeSurface(0);
+        measurement.WriteMeasurement(&surface, noIntensity, nullptr);
+        filer->Close();
+        ASSERT_TRUE(Succeeded(*filer));
+    }
+    const std::string fixture = ReadBytes(original);
+    // Made before the children are forked, so that each takes it as it is.
+    LargeSurface(5e-9);
+    ExpectAllOrNothingAtEveryKill(fixture, [](const Path& path) { RewriteLarge(path); });
+    ExpectAllOrNothingAtEveryFailure(fixture, RewriteLarge);
+}
+
+}  // namespace
+}  // namespace Vosk::Dodivizod::Tests
