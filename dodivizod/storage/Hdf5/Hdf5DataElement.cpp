@@ -169,7 +169,7 @@ void Hdf5DataElement::ImportFile(ItemName name, const std::wstring& path) {
 
 void Hdf5DataElement::StoreItem(ItemName name, const std::string& groupName, const NewItem& item) {
     if (IsOwnLink(name) || name.find('\0') != std::string::npos) throw Failure(StatusCode::InvalidArgument, name);
-    file_.RequireIntact();
+    file_.RequireWritable();
     const auto fill = [&](DataSet dataSet) {
         item.write(dataSet, StoredGroupNumber(*this));
         dataSet.Close();

@@ -33,6 +33,8 @@ public:
     bool IsIntact() const { return bytes_->IsIntact(); }
     /// Fails with `WriteFailed`.
     void RequireIntact() const { bytes_->RequireIntact(); }
+    /// Before a write: fails with `WriteFailed` as `StagedFile::RequireWritable` does.
+    void RequireWritable() { bytes_->RequireWritable(); }
 
     /// No group when a component is missing and not to be created, or when the path has none. A component that
     /// is no group fails with `ReadFailed`.

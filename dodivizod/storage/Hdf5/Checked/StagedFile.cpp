@@ -112,6 +112,11 @@ void StagedFile::RequireIntact() const {
     if (failed_) throw Failure(StatusCode::WriteFailed, failureReason_);
 }
 
+void StagedFile::RequireWritable() {
+    if (!failed_) Record([&] { RequireAsLeft(); });
+    RequireIntact();
+}
+
 void StagedFile::Close(bool keepChanges) {
     if (mode_ == Mode::Read) return;
     if (keepChanges && !failed_) Record([&] { Commit(); });

@@ -51,6 +51,10 @@ public:
     bool IsIntact() const { return !failed_; }
     /// Fails with `WriteFailed` once a write has failed.
     void RequireIntact() const;
+    /// For a write that is about to begin: fails with `WriteFailed` once a write has failed, and when the path no
+    /// longer names the file, the file has changed its size since this session last wrote it, or this is not the
+    /// opener's process. Then the session's changes are given up.
+    void RequireWritable();
     /// Completes the file when `keepChanges` and no write has failed; else takes back what was added to it.
     void Close(bool keepChanges);
 
