@@ -16,7 +16,10 @@ TEST_F(LastLine, WithoutALineEndReadsInEveryTextFormat) {
         const DoubleMatrix2D expected = ReadSurface(format, SamplePath(sample));
         const std::string bytes = ReadBytes(SamplePath(sample));
         for (const std::string_view end : {"\r\n", "\n", "\r"}) {
-            SCOPED_TRACE(std::string(sample) + " without a last " + (end == "\r" ? "CR" : end == "\n" ? "LF" : "CR LF"));
+            SCOPED_TRACE(std::string(sample) + " without a last " +
+                         (end == "\r"   ? "CR"
+                          : end == "\n" ? "LF"
+                                        : "CR LF"));
             // Each sample's last line ends with one line end, or with none.
             std::string_view body(bytes);
             while (body.ends_with('\n') || body.ends_with('\r')) body.remove_suffix(1);
