@@ -48,7 +48,7 @@ AttributeValue GetDate(const FixedHeaderDataAttributes& header, std::string_view
 
 void SetDate(FixedHeaderDataAttributes& header, std::string_view field, const AttributeValue& value) {
     const auto& stamp = std::get<TimeStampRecord>(value);
-    const std::optional<LocalTime> date = StorableLocalDate(stamp);
+    const std::optional<LocalTime> date = StorableLocalDate(stamp, DateResolution::Seconds);
     if (!date) throw DoesNotFit(field, "The time " + std::to_string(stamp.time));
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%s %s %2d %02d:%02d:%02d %d",

@@ -34,9 +34,10 @@ AttributeValue ToAttributeValue(const PropertyValue& value);
 /// Nothing for what a property bag cannot hold: absence, a window, a bag.
 std::optional<PropertyValue> ToPropertyValue(const AttributeValue& value);
 
-/// The integer through which a floating value is cut on its way to the integer type `To`.
-template <class To>
-using CutThrough = std::conditional_t<std::is_signed_v<To> && sizeof(To) <= 4, std::int32_t, std::int64_t>;
+/// The span of the integers that some integer type holds, from -2^63 to 2^64 - 1: a floating value whose cut toward
+/// zero lies in it is that integer, and goes into any integer type as that integer would, keeping its low bits.
+inline constexpr double cutFloor = -0x1p63;
+inline constexpr double cutCeiling = 0x1p64;
 
 /// The magnitude from which a double rounds to no finite float: halfway between the largest float and 2^128, where
 /// rounding to even goes up.
@@ -46,25 +47,18 @@ inline constexpr double floatOverflow = 0x1.ffffffp127;
 /// where rounding to even goes down.
 inline constexpr double floatUnderflow = 0x1p-150;
 
-/// Whether `value` has a value as a `To`: false only for a floating value going to an integer type that has no
-/// integer part (NaN, an infinity) or whose integer part lies beyond `CutThrough<To>`, for a `std::uint64_t`
-/// beyond 2^64, or for a double whose nearest float is no finite number (NaN, an infinity, or one beyond the
-/// float's range) or a zero although it is none. Such a value has no low bits to keep, or no float near it, so no
-/// number would be more right than another; and a zero would turn a small number into none, or into the code of an
-/// unknown one. A float is a float as it is, whatever it holds.
+/// Whether `value` has a value as a `To`: false only for a floating value going to an integer type whose cut toward
+/// zero is no integer of any integer type (NaN, an infinity, or beyond -2^63 to 2^64 - 1), or for a double whose
+/// nearest float is no finite number (NaN, an infinity, or one beyond the float's range) or a zero although it is
+/// none. Such a value has no low bits to keep, or no float near it, so no number would be more right than another;
+/// and a zero would turn a small number into none, or into the code of an unknown one. A float is a float as it is,
+/// whatever it holds.
 template <class To, class From>
 constexpr bool HasValueAs(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
-        // The cut lies in [-limit, limit) when the value lies in (-limit - 1, limit). For 32 bits that lower bound
-        // is a double; for 64 it would round to -limit, so the value must be -limit at least. A NaN fails both.
-        constexpr double limit = -static_cast<double>(std::numeric_limits<CutThrough<To>>::min());
-        constexpr double top = std::is_same_v<To, std::uint64_t> ? 2 * limit : limit;
+        // The double next below cutFloor is cutFloor - 2048, whose cut lies beyond the span. A NaN fails both tests.
         const double exact = value;
-        if constexpr (sizeof(CutThrough<To>) == 4) {
-            return exact > -limit - 1.0 && exact < top;
-        } else {
-            return exact >= -limit && exact < top;
-        }
+        return exact >= cutFloor && exact < cutCeiling;
     } else if constexpr (std::is_same_v<From, double> && std::is_same_v<To, float>) {
         const double magnitude = value < 0.0 ? -value : value;
         return magnitude < floatOverflow && (magnitude > floatUnderflow || value == 0.0);  // A NaN fails.
@@ -73,20 +67,19 @@ constexpr bool HasValueAs(From value) {
     }
 }
 
-/// The one conversion between numeric types. An integer keeps its low bits. A fraction is cut toward zero,
-/// through `CutThrough<To>`, whose low bits are kept. A double becomes the nearest float. A value without
-/// `HasValueAs` becomes the lowest value of that integer first, or the float's infinity or zero of its sign, so that
-/// a block of values converts without a cast that C++ leaves undefined; a single value of the host's goes through
-/// `ValueAs`, which refuses it instead.
+/// The one conversion between numeric types. An integer keeps its low bits. A floating value is cut toward zero, and
+/// the integer that it gives keeps its low bits as well, so that a number converts alike whatever type carries it. A
+/// double becomes the nearest float. A value without `HasValueAs` becomes the lowest 64-bit integer first, or the
+/// float's infinity or zero of its sign, so that a block of values converts without a cast that C++ leaves undefined;
+/// a single value of the host's goes through `ValueAs`, which refuses it instead.
 template <class To, class From>
 constexpr To ConvertNumber(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {
-        using Through = CutThrough<To>;
-        constexpr Through lowest = std::numeric_limits<Through>::min();
         const double exact = value;
-        if (!HasValueAs<To>(exact)) return static_cast<To>(lowest);
-        if (std::is_same_v<To, std::uint64_t> && exact >= -static_cast<double>(lowest)) return static_cast<To>(exact);
-        return static_cast<To>(static_cast<Through>(exact));
+        if (!HasValueAs<To>(exact)) return static_cast<To>(std::numeric_limits<std::int64_t>::min());
+        // Both casts cut toward zero: the signed one is defined below 2^63, the unsigned one from there to 2^64.
+        if (exact < -cutFloor) return static_cast<To>(static_cast<std::int64_t>(exact));
+        return static_cast<To>(static_cast<std::uint64_t>(exact));
     } else if constexpr (std::is_same_v<From, double> && std::is_same_v<To, float>) {
         constexpr float infinity = std::numeric_limits<float>::infinity();
         if (value >= floatOverflow) return infinity;

@@ -54,7 +54,8 @@ bool TextReader::SkipLine() {
 std::optional<std::uint64_t> TextReader::FindMarkLine(char mark) {
     bool atLineStart = true;
     for (std::string_view text = Lookahead(); !text.empty(); text = Lookahead()) {
-        if (atLineStart && text.size() > 1 && text[0] == mark && IsLineEnd(text[1])) {
+        // `Lookahead` shows one character only when the file ends behind it, which ends a last line as well.
+        if (atLineStart && text[0] == mark && (text.size() == 1 || IsLineEnd(text[1]))) {
             const std::uint64_t offset = Position();
             SkipLine();
             return offset;

@@ -43,7 +43,7 @@ public:
     /// Passes over a line of any length; false when the file ends before it does.
     bool SkipLine();
     /// From the start of a line, passes the next line that is only `mark` and answers its offset; nothing when the file
-    /// has none.
+    /// has none. The file's last line may end without a line end.
     std::optional<std::uint64_t> FindMarkLine(char mark);
 
     /// False when only white space is left.

@@ -10,15 +10,6 @@ constexpr int lastYear = 9999;
 
 bool IsStorableYear(int year) { return year >= 0 && year <= lastYear; }
 
-bool IsInCalendar(const LocalTime& date) {
-    const auto inRange = [](int value, int first, int last) { return value >= first && value <= last; };
-    if (!IsStorableYear(date.year) || !inRange(date.month, 1, 12) || !inRange(date.day, 1, 31)) return false;
-    const std::chrono::year_month_day day(std::chrono::year(date.year),
-                                          std::chrono::month(static_cast<unsigned>(date.month)),
-                                          std::chrono::day(static_cast<unsigned>(date.day)));
-    return day.ok() && inRange(date.hour, 0, 23) && inRange(date.minute, 0, 59) && inRange(date.second, 0, 59);
-}
-
 }  // namespace
 
 TimeStampRecord MakeTimeStamp(std::int64_t time) {
@@ -28,14 +19,21 @@ TimeStampRecord MakeTimeStamp(std::int64_t time) {
 }
 
 std::optional<TimeStampRecord> StampOfLocalDate(const LocalTime& date) {
-    if (!IsInCalendar(date)) return std::nullopt;
+    if (!IsStorableYear(date.year)) return std::nullopt;
     const std::optional<std::int64_t> time = FromLocalTime(date);
     return time ? std::optional(MakeTimeStamp(*time)) : std::nullopt;
 }
 
-std::optional<LocalTime> StorableLocalDate(const TimeStampRecord& stamp) {
+std::optional<LocalTime> StorableLocalDate(const TimeStampRecord& stamp, DateResolution resolution) {
     std::optional<LocalTime> date = ToLocalTime(stamp.time);
-    return date && IsStorableYear(date->year) ? date : std::nullopt;
+    if (!date) return std::nullopt;
+    std::int64_t kept = stamp.time;
+    if (resolution == DateResolution::Minutes) {
+        kept -= date->second;
+        date->second = 0;
+    }
+    const std::optional<TimeStampRecord> readBack = StampOfLocalDate(*date);
+    return readBack && readBack->time == kept ? date : std::nullopt;
 }
 
 TimeStampRecord CurrentTimeStamp() {

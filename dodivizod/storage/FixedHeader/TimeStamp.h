@@ -13,14 +13,20 @@ namespace Vosk::Dodivizod::Storage {
 TimeStampRecord MakeTimeStamp(std::int64_t time);
 
 /// The record of a date and time that a file gives on the local wall clock. Nothing for one that is not in the
-/// calendar, such as a month 13, 31 April or an hour 24, which would otherwise carry over into a date that the file
-/// never gave, and nothing for a year that the writers of dates cannot store. So every stamp that a read gives can
-/// be written again.
+/// calendar, such as a month 13, 31 April or an hour 24, or that the clock skips when it goes forward, which would
+/// otherwise carry over into a date that the file never gave, and nothing for a year that the writers of dates cannot
+/// store. In the hour that the clock repeats when it goes back, the first of the two times. So every stamp that a
+/// read gives can be written again.
 std::optional<TimeStampRecord> StampOfLocalDate(const LocalTime& date);
 
-/// The local date of `stamp` for a writer of dates: nothing for a time that has none, or whose year is not one of
-/// the four digits that every format's dates can hold.
-std::optional<LocalTime> StorableLocalDate(const TimeStampRecord& stamp);
+/// How much of the time of day a format's date text holds; a writer drops the rest.
+enum class DateResolution { Seconds, Minutes };
+
+/// The local date of `stamp` for a writer of dates whose text holds `resolution`: nothing for a time that has none,
+/// whose year is not one of the four digits that every format's dates can hold, or whose text a read would give back
+/// as another time. That is the second pass through the hour that the clock repeats, whose text a read takes for the
+/// first; a writer refuses it, as it refuses every value that it would store as another.
+std::optional<LocalTime> StorableLocalDate(const TimeStampRecord& stamp, DateResolution resolution);
 
 /// The record of this moment, with its milliseconds and the local zone's own daylight-saving flag.
 TimeStampRecord CurrentTimeStamp();

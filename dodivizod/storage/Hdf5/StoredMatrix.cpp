@@ -71,8 +71,9 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     const double code = std::isnan(storedNoData) ? std::numeric_limits<double>::infinity() : storedNoData;
     const double noData = matrix.NoData();
     OverlappedBatches marking(count, 0, [&](std::size_t batch) { return MarkNoData(values(batch), code, noData); });
+    std::size_t batch = 0;
     const auto readAll = [&] {
-        for (std::size_t batch = 0; batch < count; ++batch) {
+        for (; batch < count; ++batch) {
             DataSet::Box part = box;
             part.start[0] += batch * rowsPerBatch;
             part.size[0] = rows(batch);
@@ -83,8 +84,10 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     try {
         readAll();
     } catch (...) {
-        // A read that fails part way leaves the batches that it read with their points without data marked.
+        // A read that fails part way leaves the batches that it read with their points without data marked, and
+        // the rest, from the batch that failed on, without data, as a refused read leaves them all.
         marking.Finish();
+        std::ranges::fill(all.subspan(batch * rowsPerBatch * width), noData);
         throw;
     }
     if (!marking.Finish()) {
@@ -262,7 +265,13 @@ void ReadMatrix(std::string_view name, const DataSet& dataSet, DataMatrix2D<T>& 
     const DataSet::Box box{OffsetOf(part, stored), ShapeOf(part)};
 
     if constexpr (std::is_integral_v<T>) {
-        dataSet.Read(NumberType<T>(), box, matrix.Values().data());
+        try {
+            dataSet.Read(NumberType<T>(), box, matrix.Values().data());
+        } catch (...) {
+            // Which values a failed read reached it does not tell, so none counts as read.
+            matrix.SetAll(matrix.NoData());
+            throw;
+        }
         if (noData < matrix.NoData()) {
             std::ranges::replace_if(
                 matrix.Values(), [noData](T value) { return value >= noData; }, matrix.NoData());

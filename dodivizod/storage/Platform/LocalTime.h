@@ -20,6 +20,9 @@ struct LocalTime {
 // Any thread may call these. Times are seconds since 1970; one that the C library cannot represent is nothing.
 
 std::optional<LocalTime> ToLocalTime(std::int64_t time);
+
+/// The time at which the local wall clock shows `local`: nothing for a date or a time of day that the calendar lacks,
+/// or one in an hour that the clocks skip, and the first of the two in an hour that they repeat.
 std::optional<std::int64_t> FromLocalTime(const LocalTime& local);
 
 /// Of local standard time.

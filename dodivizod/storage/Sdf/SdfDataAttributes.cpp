@@ -6,6 +6,7 @@
 #include "dodivizod/storage/FixedHeader/CustomAttributes.h"
 #include "dodivizod/storage/FixedHeader/TimeStamp.h"
 #include "dodivizod/storage/FixedHeader/WrittenText.h"
+#include "dodivizod/storage/Platform/LocalTime.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 namespace {
@@ -51,13 +52,22 @@ double LateralResolution(const UnitManager& axis) {
     return meters;
 }
 
+/// This moment as the time that a date's text gives back, so that a new header can be written at any moment: in the
+/// second pass through an hour that the clock repeats, the first pass.
+TimeStampRecord Now() {
+    const TimeStampRecord now = CurrentTimeStamp();
+    const std::optional<LocalTime> local = ToLocalTime(now.time);
+    const std::optional<TimeStampRecord> shown = local ? StampOfLocalDate(*local) : std::nullopt;
+    return shown.value_or(now);
+}
+
 }  // namespace
 
 SdfDataAttributes::SdfDataAttributes(const Access& access)
     : GridTextAttributes(access, Tables(), imageSize, {"width", "height"}) {
     // The metres to a stored number.
     FixOnceInFile(std::to_array<std::string_view>({"zScale"}));
-    const TimeStampRecord now = CurrentTimeStamp();
+    const TimeStampRecord now = Now();
     Put("manufacID", std::string("Vosk"));
     Put("createDate", now);
     Put("modDate", now);

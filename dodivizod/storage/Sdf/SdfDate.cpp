@@ -48,7 +48,7 @@ std::optional<TimeStampRecord> ParseSdfDate(std::string_view text) {
 }
 
 std::optional<std::string> FormatSdfDate(const TimeStampRecord& stamp) {
-    const std::optional<LocalTime> date = StorableLocalDate(stamp);
+    const std::optional<LocalTime> date = StorableLocalDate(stamp, DateResolution::Minutes);
     if (!date) return std::nullopt;
     std::string text;
     for (const auto& [member, digits, needed] : parts) {

@@ -19,7 +19,8 @@ inline constexpr std::size_t dateLength = 12;
 /// calendar: the read of a file invents no date.
 std::optional<TimeStampRecord> ParseSdfDate(std::string_view text);
 
-/// Nothing for a time whose year four digits cannot hold.
+/// The text to the minute, which drops the seconds. Nothing for a time whose year four digits cannot hold, or whose
+/// text `ParseSdfDate` would give back as another minute.
 std::optional<std::string> FormatSdfDate(const TimeStampRecord& stamp);
 
 }  // namespace Vosk::Dodivizod::Storage::Sdf

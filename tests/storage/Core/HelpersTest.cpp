@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "dodivizod/storage/Core/AttributeValue.h"
 #include "dodivizod/storage/Core/Failure.h"
@@ -43,32 +44,56 @@ TEST_F(Helpers, AFloatingValueWithoutACutInTheIntermediateIntegerHasNoIntegerVal
         EXPECT_EQ(ConvertNumber<std::int16_t>(value), 0) << value;
     }
 
-    // The bounds: a cut must lie within the integer through which the value goes, so for the small signed types
-    // within 32 bits, for the others within 64, and for an unsigned 64-bit target below 2^64.
+    // The bounds: a cut must lie from -2^63 to 2^64 - 1, where some integer type holds it, whatever the target.
     const struct {
         AttributeType type;
         double value;
         std::optional<std::int64_t> expected;
     } bounds[] = {
-        {AttributeType::Int32, -2147483648.9, INT32_MIN},
-        {AttributeType::Int32, -2147483649.0, std::nullopt},
-        {AttributeType::Int32, 2147483647.9, INT32_MAX},
-        {AttributeType::Int32, 2147483648.0, std::nullopt},
-        {AttributeType::Int8, 3e9, std::nullopt},
+        {AttributeType::Int32, -2147483649.0, INT32_MAX},
+        {AttributeType::Int32, 2147483648.0, INT32_MIN},
+        {AttributeType::Int8, 3e9, 0},
         {AttributeType::Int8, 2147483647.0, -1},
         {AttributeType::UInt8, 3e9, 0},
+        {AttributeType::Int16, -0x1p63, 0},
+        {AttributeType::Int16, -0x1p63 - 2048, std::nullopt},
         {AttributeType::Int64, -0x1p63, INT64_MIN},
-        {AttributeType::Int64, 0x1p63, std::nullopt},
+        {AttributeType::Int64, 0x1p63, INT64_MIN},
         {AttributeType::Int64, 0x1p63 - 1024, INT64_MAX - 1023},
+        {AttributeType::Int16, 0x1p64 - 2048, -2048},
         {AttributeType::UInt64, -0x1p63, INT64_MIN},
         {AttributeType::UInt64, 0x1p64 - 2048, -2048},
         {AttributeType::UInt64, 0x1p64, std::nullopt},
+        {AttributeType::UInt8, 0x1p64, std::nullopt},
     };
     for (const auto& [type, value, expected] : bounds) {
         const AttributeValue converted = ConvertValue(value, type);
         EXPECT_EQ(ValueAs<std::int64_t>(converted), expected) << type << " " << value;
         EXPECT_EQ(LacksValueAs(value, type), !expected) << type << " " << value;
     }
+}
+
+TEST_F(Helpers, ANumberConvertsAlikeWhateverTypeCarriesIt) {
+    // Each number as integer and floating types carry it; the cut of a fraction is the number.
+    const struct {
+        std::int64_t number;
+        std::vector<AttributeValue> carriers;
+    } numbers[] = {
+        {4294967301, {std::uint64_t{4294967301}, 4294967301.0, 4294967301.9}},
+        {-4294967291, {-4294967291.0, -4294967291.5}},
+        {70000, {std::int32_t{70000}, std::uint32_t{70000}, 70000.7, 70000.0F}},
+        {-1, {std::int8_t{-1}, -1.0, -1.9F}},
+        {INT64_MIN, {-0x1p63, -0x1p63F, std::uint64_t{0x8000000000000000U}, 0x1p63}},
+        {static_cast<std::int64_t>(0xFFFFFFFFFFFFF800U), {std::uint64_t{0xFFFFFFFFFFFFF800U}, 0x1p64 - 2048.0}},
+    };
+    for (const auto& [number, carriers] : numbers)
+        for (const AttributeValue& carrier : carriers)
+            for (const AttributeType type :
+                 {AttributeType::Int8, AttributeType::Int16, AttributeType::Int32, AttributeType::Int64,
+                  AttributeType::UInt8, AttributeType::UInt16, AttributeType::UInt32, AttributeType::UInt64})
+                EXPECT_EQ(ValueAs<std::int64_t>(ConvertValue(carrier, type)),
+                          ValueAs<std::int64_t>(ConvertValue(number, type)))
+                    << number << " as type " << TypeOf(carrier) << " into type " << type;
 }
 
 TEST_F(Helpers, ADoubleWithoutAFiniteNearestFloatOrWhoseNearestIsAFalseZeroHasNoFloatValue) {

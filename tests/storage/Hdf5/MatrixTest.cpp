@@ -312,36 +312,43 @@ TEST_F(Hdf5Matrix, EachBatchOfALargeReadIsMarkedAndCheckedOnASecondThread) {
     EXPECT_TRUE(std::ranges::all_of(refused.Values(), [&](double value) { return value == refused.NoData(); }));
 }
 
-TEST_F(Hdf5Matrix, AReadThatFailsPartWayLeavesTheBatchesBeforeMarked) {
+TEST_F(Hdf5Matrix, AReadThatFailsPartWayLeavesTheRowsBeforeMarkedAndTheRestWithoutData) {
     const DoubleMatrix2D written = SampleSurface(1e-9, 0, {0, 0, 1024, 2100}, false);
+    IntMatrix2D map(0, 0, 1024, 2100);
+    map.SetAll(3);
     // Compressed, so that damage to a chunk fails the read.
     filer_->ClearCompression();
     filer_->SetCompression("Deflate", "1");
     element_.WriteDoubleMatrix("Surface", written);
+    element_.WriteIntMatrix("Map", map);
     Close(*filer_);
     // Another writer's code for points without data, at a point of the batch right before the last chunk, which is
-    // then damaged.
+    // then damaged in both items.
     constexpr std::array<hsize_t, 2> point = {2040, 7};
-    haddr_t lastChunk = 0;
-    hsize_t lastChunkSize = 0;
+    std::vector<std::pair<haddr_t, hsize_t>> lastChunks;
     Edit([&](StoredFile& file) {
+        for (const char* item : {"Surface", "Map"}) {
+            const hid_t dataSet = file.Own(H5Dopen2(file.Id(), file.Item(item).c_str(), H5P_DEFAULT));
+            hsize_t chunks = 0;
+            ASSERT_GE(H5Dget_num_chunks(dataSet, file.Own(H5Dget_space(dataSet)), &chunks), 0);
+            ASSERT_GT(chunks, 1U);
+            std::array<hsize_t, 2> offset{};
+            unsigned filters = 0;
+            auto& [address, size] = lastChunks.emplace_back();
+            ASSERT_GE(H5Dget_chunk_info(dataSet, file.Own(H5Dget_space(dataSet)), chunks - 1, offset.data(), &filters,
+                                        &address, &size),
+                      0);
+        }
         const hid_t dataSet = file.Own(H5Dopen2(file.Id(), file.Item("Surface").c_str(), H5P_DEFAULT));
         const hid_t space = file.Own(H5Dget_space(dataSet));
         EXPECT_GE(H5Sselect_elements(space, H5S_SELECT_SET, 1, point.data()), 0);
         const double code = 1.0;
         EXPECT_GE(H5Dwrite(dataSet, H5T_NATIVE_DOUBLE, file.Space({1}), space, H5P_DEFAULT, &code), 0);
         file.SetAttribute(file.Item("Surface"), "No Data", H5T_NATIVE_DOUBLE, &code);
-        hsize_t chunks = 0;
-        ASSERT_GE(H5Dget_num_chunks(dataSet, file.Own(H5Dget_space(dataSet)), &chunks), 0);
-        ASSERT_GT(chunks, 1U);
-        std::array<hsize_t, 2> offset{};
-        unsigned filters = 0;
-        ASSERT_GE(H5Dget_chunk_info(dataSet, file.Own(H5Dget_space(dataSet)), chunks - 1, offset.data(), &filters,
-                                    &lastChunk, &lastChunkSize),
-                  0);
     });
     std::string bytes = ReadBytes(Scratch());
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(lastChunk), lastChunkSize, '\xA5');
+    for (const auto& [address, size] : lastChunks)
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(address), size, '\xA5');
     WriteBytes(Scratch(), bytes);
 
     Reopen(*filer_);
@@ -351,6 +358,15 @@ TEST_F(Hdf5Matrix, AReadThatFailsPartWayLeavesTheBatchesBeforeMarked) {
     ASSERT_EQ(read.Height(), 2100);
     EXPECT_EQ(read[point[0]][point[1]], read.NoData());
     EXPECT_EQ(read[point[0]][point[1] + 1], written[point[0]][point[1] + 1]);
+    EXPECT_EQ(read[0][0], written[0][0]);
+    EXPECT_TRUE(std::all_of(read[2099], read[2099] + 1024, [&](double value) { return value == read.NoData(); }));
+
+    // An integer read fails in one call, which leaves no value that is known to be read.
+    IntMatrix2D readMap;
+    MeasurementOf(*filer_).ReadIntMatrix("Map", readMap, nullptr);
+    EXPECT_EQ(Code(MeasurementOf(*filer_)), StatusCode::ReadFailed);
+    ASSERT_EQ(readMap.Height(), 2100);
+    EXPECT_TRUE(std::ranges::all_of(readMap.Values(), [&](int value) { return value == readMap.NoData(); }));
 }
 
 TEST_F(Hdf5Matrix, TheStoredNoDataValueAndNarrowerTypesAreHonoured) {
