@@ -50,7 +50,7 @@ File::TestHook& Hook() {
 
 }  // namespace
 
-File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != Mode::Read), opener_(getpid()) {
+File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != Mode::Read) {
     Step(Moment::Opening);
     std::error_code noDirectory;
     fromRoot_ = std::filesystem::absolute(path, noDirectory).string();
@@ -174,7 +174,7 @@ void File::Sync() {
     }
 }
 
-bool File::InOpenersProcess() const { return getpid() == opener_; }
+bool File::InOpenersProcess() const { return opener_.IsCurrent(); }
 
 void File::RequireOpenersProcess() const {
     if (writable_ && !InOpenersProcess()) {

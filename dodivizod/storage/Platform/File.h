@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "dodivizod/storage/Platform/Process.h"
+
 namespace Vosk::Dodivizod::Storage {
 
 /// An open file, read and written at given offsets. It has no position and no buffer, so a write that
@@ -159,7 +161,7 @@ private:
     ino_t inode_ = 0;
     bool readable_ = true;
     bool writable_ = false;
-    pid_t opener_ = 0;
+    OwnerProcess opener_;
     // The whole-file locks belong to the open file description, so one held lock serves the nested scopes.
     mutable int lockDepth_ = 0;
     mutable bool exclusive_ = false;

@@ -52,7 +52,7 @@ struct SplitPath {
 }  // namespace
 
 ContainerFile::ContainerFile(const std::string& path, StagedFile::Mode mode, const Compression& compression)
-    : compression_(compression) {
+    : module_(reinterpret_cast<const void*>(&ToLower)), compression_(compression) {
     try {
         OpenFile(path, mode);
     } catch (const Failure& failure) {

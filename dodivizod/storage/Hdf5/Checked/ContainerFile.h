@@ -11,6 +11,7 @@
 #include "dodivizod/storage/Hdf5/Checked/FileDriver.h"
 #include "dodivizod/storage/Hdf5/Checked/HeapCheck.h"
 #include "dodivizod/storage/Hdf5/Checked/TypeChecks.h"
+#include "dodivizod/storage/Platform/SharedLibrary.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
@@ -62,6 +63,9 @@ private:
     Handle Walk(const std::string& path, bool create);
     std::optional<std::string> FindStoredName(hid_t group, const std::string& groupPath, const std::string& name);
 
+    // The library calls into the module while the file is open, also from its exit handlers in a forked child that
+    // has unloaded the module: so it stays loaded until the file is closed, and is held first, to be let go last.
+    LibraryHold module_;
     const Compression& compression_;
     std::shared_ptr<StagedFile> bytes_;
     std::optional<FileDriver> driver_;
