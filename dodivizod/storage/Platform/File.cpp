@@ -24,6 +24,10 @@ std::string Reason(int error) { return std::generic_category().message(error); }
 
 constexpr const char* writerHasIt = "Another writer has the file open";
 
+/// Whether a lock was refused because the file system or the kernel keeps no such locks: only then may an opener go
+/// on without one.
+bool IsWithoutLocks(int error) { return error == ENOLCK || error == EINVAL; }
+
 int OpenFlags(File::Mode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end. It means nothing to a regular file.
     constexpr int always = O_CLOEXEC | O_NONBLOCK;
@@ -113,7 +117,14 @@ void File::HoldWriterLock() {
 }
 
 bool File::TryLock(Lock lock) {
-    return flock(descriptor_, LOCK_NB | (lock == Lock::Shared ? LOCK_SH : LOCK_EX)) == 0 || errno != EWOULDBLOCK;
+    RequireOwnLocks(lock);
+    while (flock(descriptor_, LOCK_NB | (lock == Lock::Shared ? LOCK_SH : LOCK_EX)) != 0) {
+        if (errno == EWOULDBLOCK) return false;
+        if (IsWithoutLocks(errno)) return true;
+        // Any other answer grants nothing, and a cut that went on without the lock could lose another's work.
+        if (errno != EINTR) throw Failure(StatusCode::NotOpen, "The file could not be locked: " + Reason(errno));
+    }
+    return true;
 }
 
 std::size_t File::ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const {
@@ -216,7 +227,7 @@ Granted LockWholeFile(int descriptor, short type) {
     while (fcntl(descriptor, F_OFD_SETLK, &range) != 0) {
         if (errno == EAGAIN || errno == EACCES) return Granted::Busy;
         // A file system that keeps no such locks, or a kernel that lacks open-file-description locks.
-        if (errno == ENOLCK || errno == EINVAL) return Granted::WithoutLocks;
+        if (IsWithoutLocks(errno)) return Granted::WithoutLocks;
         if (errno != EINTR) {
             throw Failure(type == F_WRLCK ? StatusCode::WriteFailed : StatusCode::ReadFailed,
                           "The file could not be locked: " + Reason(errno));
@@ -227,13 +238,17 @@ Granted LockWholeFile(int descriptor, short type) {
 
 }  // namespace
 
-void File::TakeLock(Lock lock) const {
+void File::RequireOwnLocks(Lock lock) const {
     // The locks belong to the open file, which a forked child shares with the opener: its release would end the
     // opener's, whatever the file's mode.
     if (!InOpenersProcess()) {
         throw Failure(lock == Lock::Exclusive ? StatusCode::WriteFailed : StatusCode::ReadFailed,
                       "The file was opened in another process, whose locks on it this one may not take or release");
     }
+}
+
+void File::TakeLock(Lock lock) const {
+    RequireOwnLocks(lock);
     if (lockDepth_ > 0) {
         if (lock == Lock::Exclusive && !exclusive_)
             throw Failure(StatusCode::General, "A shared lock cannot become the exclusive one");

@@ -58,7 +58,8 @@ public:
     /// the path cannot be looked up.
     bool IsAtPath() const;
     /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
-    /// system without locks never refuses. It is apart from the whole-file locks.
+    /// system without locks never refuses; any other refusal fails with `NotOpen`. It is apart from the whole-file
+    /// locks.
     bool TryLock(Lock lock);
     /// Takes the writers' lock, shared, until the file is closed: a writer holds it while it has the file open, and
     /// a `Create` by another opener, which takes it exclusively for its cut, then fails with `NotOpen`. Fails so too
@@ -147,6 +148,8 @@ public:
 
 private:
     void Step(Moment moment) const;
+    /// Fails outside the opener's process.
+    void RequireOwnLocks(Lock lock) const;
     void TakeLock(Lock lock) const;
     void ReleaseLock() const;
 
