@@ -23,7 +23,9 @@ bool FixedHeaderDataFiler::Open(const std::wstring& path, std::uint32_t access) 
         // A missing file that another filer has created since the path was looked at is not cut.
         const File::Mode missing = access == Create ? File::Mode::Create : File::Mode::ReadWriteOrCreate;
         file_.emplace(plan.path, plan.create ? missing : existing);
-        if (plan.access.writable) file_->HoldWriterLock();
+        // A reader holds it too: a creator that cut the file under it would leave its later reads another
+        // measurement's values.
+        file_->HoldOpenersLock();
         // The scan creates elements and fills a sequence, whatever the file's access.
         BeginFile(ownPath, {.readable = true, .writable = true});
         opened = true;

@@ -22,7 +22,7 @@ namespace {
 
 std::string Reason(int error) { return std::generic_category().message(error); }
 
-constexpr const char* writerHasIt = "Another writer has the file open";
+constexpr const char* othersHaveIt = "Another filer has the file open";
 
 /// Whether a lock was refused because the file system or the kernel keeps no such locks: only then may an opener go
 /// on without one.
@@ -74,9 +74,9 @@ File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != 
         // What another writer adds once the cut's lock is released is not this creator's to build on.
         if (mode == Mode::Create) {
             Step(Moment::Opened);
-            // Each writer holds the writers' lock, shared, while it has the file open: what it has written is not a
-            // creator's to cut.
-            if (!TryLock(Lock::Exclusive)) throw Failure(StatusCode::NotOpen, writerHasIt);
+            // Each opener holds the openers' lock, shared, while it has the file open: what a writer has written is
+            // not a creator's to cut, and a reader's later reads would find another measurement.
+            if (!TryLock(Lock::Exclusive)) throw Failure(StatusCode::NotOpen, othersHaveIt);
             {
                 ExclusiveLock step(*this);
                 // An empty file is left alone: the system takes a cut as a rewrite of the file, and then writes all
@@ -85,7 +85,7 @@ File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != 
                     throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
                 step.Accept(0);
             }
-            HoldWriterLock();
+            HoldOpenersLock();
         }
     } catch (...) {
         close(descriptor_);
@@ -110,10 +110,11 @@ bool File::IsAtPath() const {
     throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
 }
 
-void File::HoldWriterLock() {
+void File::HoldOpenersLock() {
     // A lock changes its kind in two steps, so another creator may have come between and cut what was still empty;
     // then this opener goes no further.
-    if (!TryLock(Lock::Shared)) throw Failure(StatusCode::NotOpen, writerHasIt);
+    if (!TryLock(Lock::Shared))
+        throw Failure(StatusCode::NotOpen, "Another filer is creating the file anew, or has it open alone");
 }
 
 bool File::TryLock(Lock lock) {

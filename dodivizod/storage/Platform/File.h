@@ -61,10 +61,11 @@ public:
     /// system without locks never refuses; any other refusal fails with `NotOpen`. It is apart from the whole-file
     /// locks.
     bool TryLock(Lock lock);
-    /// Takes the writers' lock, shared, until the file is closed: a writer holds it while it has the file open, and
-    /// a `Create` by another opener, which takes it exclusively for its cut, then fails with `NotOpen`. Fails so too
-    /// while a creator cuts the file. A `Create` holds it from its opening on.
-    void HoldWriterLock();
+    /// Takes the openers' lock, shared, until the file is closed: every filer, reader or writer, holds it while it
+    /// has the file open, and a `Create` by another opener, which takes it exclusively for its cut, then fails with
+    /// `NotOpen`. Fails so too while a creator cuts the file, or a container's writer has it. A `Create` holds it from
+    /// its opening on.
+    void HoldOpenersLock();
 
     /// Fills `bytes` as far as the file reaches and answers the count. Fails with `ReadFailed`.
     std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const;
