@@ -173,8 +173,7 @@ void File::Write(std::uint64_t offset, std::span<const std::byte> bytes) {
 bool File::Truncate(std::uint64_t size) {
     RequireOpenersProcess();
     const bool cut = ftruncate(descriptor_, static_cast<off_t>(size)) == 0;
-    // A size that is not known matches no file, so that no later step writes behind what a failed write left.
-    if (accepted_) accepted_ = cut ? size : std::numeric_limits<std::uint64_t>::max();
+    if (accepted_) accepted_ = cut ? size : unknownSize;
     return cut;
 }
 

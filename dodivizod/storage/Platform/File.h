@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,9 @@ public:
     /// The size that the file had at its opening, or at the end of this opener's last `ExclusiveLock` that was
     /// accepted, or that `SetSeenSize` gave. A `Size` that differs from it under the lock is another writer's change.
     std::uint64_t SeenSize() const { return seenSize_; }
+    /// What `SeenSize` answers after a `Truncate` under the lock has failed: no file has that size, so no later
+    /// step writes behind what a failed write left.
+    static constexpr std::uint64_t unknownSize = std::numeric_limits<std::uint64_t>::max();
     /// For a reader that has found the file whole at `size` bytes under a `SharedRead`: a later `ExclusiveLock`
     /// compares with that.
     void SetSeenSize(std::uint64_t size) { seenSize_ = size; }
