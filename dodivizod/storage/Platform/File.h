@@ -17,9 +17,20 @@ namespace Vosk::Dodivizod::Storage {
 /// An open file, read and written at given offsets. It has no position and no buffer, so a write that
 /// succeeds has reached the operating system.
 ///
-/// Other openers, in this process or another, are kept apart by its whole-file locks: a writer holds the exclusive
-/// one (`ExclusiveLock`) from its check of the file to its last write, and a reader of a header holds the shared one
-/// (`SharedRead`) for that read. Both are advisory: a program that takes neither is not kept out.
+/// Openers, in this process or another, are kept apart by two kinds of lock. Both are advisory: a program that takes
+/// neither is not kept out.
+///
+/// | Lock | Taken by | Held | Keeps out |
+/// |---|---|---|---|
+/// | `HoldOpenersLock`, shared | each fixed-header filer, reader or writer | while it is open | a `Create` |
+/// | `TryLock`, exclusive | a `Create`; a container's writer | for the cut; while it is open | all other openers |
+/// | `TryLock`, shared | a container's reader | while it is open | a `Create`; a container's writer |
+/// | `ExclusiveLock` | a writer's step; a `Create`'s cut | from its check to its last write | steps, header reads |
+/// | `SharedRead` | the read of a header | for that read | steps and cuts |
+///
+/// `TryLock` and `HoldOpenersLock` are one lock of the whole file (`flock`) in two kinds; the whole-file locks
+/// (`ExclusiveLock`, `SharedRead`) are another, and wait for each other where the first refuse at once. All of them
+/// belong to the open file, which a forked child shares: only the opener's process takes or releases them.
 ///
 /// Its destructor closes it without a word, so an owner that wrote calls `Close` for the outcome. Having no
 /// position, it may be read on several threads at once; a write, `Truncate`, a lock or a `SharedRead` must not
@@ -39,7 +50,7 @@ public:
     using TestHook = std::function<void(Moment moment, const std::string& path)>;
 
     /// Fails with `NotOpen` and the system's reason. `Create` cuts a file that holds bytes, under the exclusive lock,
-    /// so never while another writer is within its step, and never while another writer has the file open.
+    /// so never while another writer is within its step, and never while another filer has the file open.
     File(const std::string& path, Mode mode);
     ~File();
     File(const File&) = delete;

@@ -70,8 +70,7 @@ TEST_F(ForkedHeaderChange, IsNotWrittenByTheChildsCloseDestructorOrExit) {
         header.SetAttribute("attr.comment", std::string("parent"));
         Close(*filer);
         const auto reader = Open("Legacy", path);
-        EXPECT_EQ(SequenceOf(*reader).GetElement(0)->GetAttributes()->GetAttribute("attr.comment",
-                                                                                                 std::string()),
+        EXPECT_EQ(SequenceOf(*reader).GetElement(0)->GetAttributes()->GetAttribute("attr.comment", std::string()),
                   "parent");
     }
 }
