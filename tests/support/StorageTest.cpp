@@ -1,6 +1,8 @@
 #include "tests/support/StorageTest.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -79,6 +81,28 @@ void ExpectInFreshProcess(const std::function<void()>& body) {
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runAndExit(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+void ExpectChild(const std::function<int()>& work, ChildEnd end) {
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int code = work();
+        if (end == ChildEnd::Exit) std::exit(code);
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "The child ended with signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), EXIT_SUCCESS);
+}
+
+int ChildFailed(const testing::AssertionResult& check) {
+    if (check) return EXIT_SUCCESS;
+    std::cerr << check.message() << std::endl;
+    return EXIT_FAILURE;
 }
 
 ScratchTest::ScratchTest() {

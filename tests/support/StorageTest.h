@@ -52,6 +52,17 @@ std::string OutputOf(const std::string& command);
 /// Runs `body` in a process that starts anew with the calling test, and expects it to pass and to exit normally.
 void ExpectInFreshProcess(const std::function<void()>& body);
 
+/// How a forked child ends once its work is done.
+enum class ChildEnd {
+    Exit,       ///< through `std::exit`, as a return from `main` does: exit handlers and static destructors run
+    QuickExit,  ///< through `_exit`, which runs none of them
+};
+/// Forks and runs `work` in the child, and expects the child to end with `work`'s answer, which is 0 when its checks
+/// held. The framework does not watch a forked child, so `work` checks through `ChildFailed`.
+void ExpectChild(const std::function<int()>& work, ChildEnd end);
+/// For a check in a forked child: 0 when it holds, else `EXIT_FAILURE` with its message on standard error.
+int ChildFailed(const testing::AssertionResult& check);
+
 /// A test with a directory of its own, which collects what is printed in place of showing it.
 class ScratchTest : public testing::Test {
 protected:

@@ -23,7 +23,9 @@ bool FixedHeaderDataFiler::Open(const std::wstring& path, std::uint32_t access) 
         // A missing file that another filer has created since the path was looked at is not cut.
         const File::Mode missing = access == Create ? File::Mode::Create : File::Mode::ReadWriteOrCreate;
         file_.emplace(plan.path, plan.create ? missing : existing);
-        if (plan.access.writable) file_->HoldWriterLock();
+        // A reader holds it too: a creator that cut the file under it would leave its later reads another
+        // measurement's values.
+        file_->HoldOpenersLock();
         // The scan creates elements and fills a sequence, whatever the file's access.
         BeginFile(ownPath, {.readable = true, .writable = true});
         opened = true;
@@ -126,9 +128,14 @@ std::uint64_t FixedHeaderDataFiler::RequireAsLastSeen(const File& file) const {
         throw Failure(StatusCode::WriteFailed, "Another writer has changed the file since it was read here: " + what +
                                                    ", so nothing was written");
     };
+    const std::uint64_t seen = file.SeenSize();
+    if (seen == File::unknownSize) {
+        throw Failure(StatusCode::WriteFailed,
+                      "An earlier write here failed and the file could not be cut back to its former size, so "
+                      "nothing more is written to it");
+    }
     if (!file.IsAtPath()) refuse("its path names another file now");
     const std::uint64_t size = file.Size();
-    const std::uint64_t seen = file.SeenSize();
     // A file that was empty here has been made by the other writer, and is not this filer's to add to.
     if (size != seen && !(seen > 0 && size > seen && TakesAppendedElements(file, seen, size))) {
         refuse("it has " + std::to_string(size) + " bytes, not " + std::to_string(seen));

@@ -186,16 +186,14 @@ void Hdf5DataElement::StoreItem(ItemName name, const std::string& groupName, con
     }
 
     // The node comes once the values are in, and a write that fails part way takes its dataset away again, and the
-    // group that it made for it, so that a refused value leaves no trace of the item.
+    // groups that it made for it, so that a refused value leaves no trace of the item.
     const std::string nodeName = WindowsUtil::MakeGuid();
-    const std::string group = names::dataGroup + groupName;
-    const bool groupWasThere = static_cast<bool>(file_.OpenGroupPath(group, false));
-    const std::string path = group + "/" + nodeName;
+    const std::string path = names::dataGroup + groupName + "/" + nodeName;
+    const std::size_t groupsBefore = file_.ExistingGroups(path);
     try {
         fill(file_.CreateDataSet(path, item.layout));
     } catch (...) {
-        file_.RemoveDataSet(path);
-        if (!groupWasThere) file_.RemoveEmptyGroup(group);
+        file_.RemoveDataSet(path, groupsBefore);
         throw;
     }
     MetaDataNodeImpl& node = Node().Root().NewNode(nodeName);

@@ -22,7 +22,11 @@ namespace {
 
 std::string Reason(int error) { return std::generic_category().message(error); }
 
-constexpr const char* writerHasIt = "Another writer has the file open";
+constexpr const char* othersHaveIt = "Another filer has the file open";
+
+/// Whether a lock was refused because the file system or the kernel keeps no such locks: only then may an opener go
+/// on without one.
+bool IsWithoutLocks(int error) { return error == ENOLCK || error == EINVAL; }
 
 int OpenFlags(File::Mode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end. It means nothing to a regular file.
@@ -50,7 +54,7 @@ File::TestHook& Hook() {
 
 }  // namespace
 
-File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != Mode::Read), opener_(getpid()) {
+File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != Mode::Read) {
     Step(Moment::Opening);
     std::error_code noDirectory;
     fromRoot_ = std::filesystem::absolute(path, noDirectory).string();
@@ -70,9 +74,9 @@ File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != 
         // What another writer adds once the cut's lock is released is not this creator's to build on.
         if (mode == Mode::Create) {
             Step(Moment::Opened);
-            // Each writer holds the writers' lock, shared, while it has the file open: what it has written is not a
-            // creator's to cut.
-            if (!TryLock(Lock::Exclusive)) throw Failure(StatusCode::NotOpen, writerHasIt);
+            // Each opener holds the openers' lock, shared, while it has the file open: what a writer has written is
+            // not a creator's to cut, and a reader's later reads would find another measurement.
+            if (!TryLock(Lock::Exclusive)) throw Failure(StatusCode::NotOpen, othersHaveIt);
             {
                 ExclusiveLock step(*this);
                 // An empty file is left alone: the system takes a cut as a rewrite of the file, and then writes all
@@ -81,7 +85,7 @@ File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != 
                     throw Failure(StatusCode::NotOpen, "The file could not be emptied: " + Reason(errno));
                 step.Accept(0);
             }
-            HoldWriterLock();
+            HoldOpenersLock();
         }
     } catch (...) {
         close(descriptor_);
@@ -106,14 +110,22 @@ bool File::IsAtPath() const {
     throw Failure(StatusCode::ReadFailed, "The file's path could not be looked up: " + Reason(errno));
 }
 
-void File::HoldWriterLock() {
+void File::HoldOpenersLock() {
     // A lock changes its kind in two steps, so another creator may have come between and cut what was still empty;
     // then this opener goes no further.
-    if (!TryLock(Lock::Shared)) throw Failure(StatusCode::NotOpen, writerHasIt);
+    if (!TryLock(Lock::Shared))
+        throw Failure(StatusCode::NotOpen, "Another filer is creating the file anew, or has it open alone");
 }
 
 bool File::TryLock(Lock lock) {
-    return flock(descriptor_, LOCK_NB | (lock == Lock::Shared ? LOCK_SH : LOCK_EX)) == 0 || errno != EWOULDBLOCK;
+    RequireOwnLocks(lock);
+    while (flock(descriptor_, LOCK_NB | (lock == Lock::Shared ? LOCK_SH : LOCK_EX)) != 0) {
+        if (errno == EWOULDBLOCK) return false;
+        if (IsWithoutLocks(errno)) return true;
+        // Any other answer grants nothing, and a cut that went on without the lock could lose another's work.
+        if (errno != EINTR) throw Failure(StatusCode::NotOpen, "The file could not be locked: " + Reason(errno));
+    }
+    return true;
 }
 
 std::size_t File::ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const {
@@ -161,8 +173,7 @@ void File::Write(std::uint64_t offset, std::span<const std::byte> bytes) {
 bool File::Truncate(std::uint64_t size) {
     RequireOpenersProcess();
     const bool cut = ftruncate(descriptor_, static_cast<off_t>(size)) == 0;
-    // A size that is not known matches no file, so that no later step writes behind what a failed write left.
-    if (accepted_) accepted_ = cut ? size : std::numeric_limits<std::uint64_t>::max();
+    if (accepted_) accepted_ = cut ? size : unknownSize;
     return cut;
 }
 
@@ -174,7 +185,7 @@ void File::Sync() {
     }
 }
 
-bool File::InOpenersProcess() const { return getpid() == opener_; }
+bool File::InOpenersProcess() const { return opener_.IsCurrent(); }
 
 void File::RequireOpenersProcess() const {
     if (writable_ && !InOpenersProcess()) {
@@ -223,7 +234,7 @@ Granted LockWholeFile(int descriptor, short type) {
     while (fcntl(descriptor, F_OFD_SETLK, &range) != 0) {
         if (errno == EAGAIN || errno == EACCES) return Granted::Busy;
         // A file system that keeps no such locks, or a kernel that lacks open-file-description locks.
-        if (errno == ENOLCK || errno == EINVAL) return Granted::WithoutLocks;
+        if (IsWithoutLocks(errno)) return Granted::WithoutLocks;
         if (errno != EINTR) {
             throw Failure(type == F_WRLCK ? StatusCode::WriteFailed : StatusCode::ReadFailed,
                           "The file could not be locked: " + Reason(errno));
@@ -234,13 +245,17 @@ Granted LockWholeFile(int descriptor, short type) {
 
 }  // namespace
 
-void File::TakeLock(Lock lock) const {
+void File::RequireOwnLocks(Lock lock) const {
     // The locks belong to the open file, which a forked child shares with the opener: its release would end the
     // opener's, whatever the file's mode.
     if (!InOpenersProcess()) {
         throw Failure(lock == Lock::Exclusive ? StatusCode::WriteFailed : StatusCode::ReadFailed,
                       "The file was opened in another process, whose locks on it this one may not take or release");
     }
+}
+
+void File::TakeLock(Lock lock) const {
+    RequireOwnLocks(lock);
     if (lockDepth_ > 0) {
         if (lock == Lock::Exclusive && !exclusive_)
             throw Failure(StatusCode::General, "A shared lock cannot become the exclusive one");

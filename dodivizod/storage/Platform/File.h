@@ -5,18 +5,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "dodivizod/storage/Platform/Process.h"
 
 namespace Vosk::Dodivizod::Storage {
 
 /// An open file, read and written at given offsets. It has no position and no buffer, so a write that
 /// succeeds has reached the operating system.
 ///
-/// Other openers, in this process or another, are kept apart by its whole-file locks: a writer holds the exclusive
-/// one (`ExclusiveLock`) from its check of the file to its last write, and a reader of a header holds the shared one
-/// (`SharedRead`) for that read. Both are advisory: a program that takes neither is not kept out.
+/// Openers, in this process or another, are kept apart by two kinds of lock. Both are advisory: a program that takes
+/// neither is not kept out.
+///
+/// | Lock | Taken by | Held | Keeps out |
+/// |---|---|---|---|
+/// | `HoldOpenersLock`, shared | each fixed-header filer, reader or writer | while it is open | a `Create` |
+/// | `TryLock`, exclusive | a `Create`; a container's writer | for the cut; while it is open | all other openers |
+/// | `TryLock`, shared | a container's reader | while it is open | a `Create`; a container's writer |
+/// | `ExclusiveLock` | a writer's step; a `Create`'s cut | from its check to its last write | steps, header reads |
+/// | `SharedRead` | the read of a header | for that read | steps and cuts |
+///
+/// `TryLock` and `HoldOpenersLock` are one lock of the whole file (`flock`) in two kinds; the whole-file locks
+/// (`ExclusiveLock`, `SharedRead`) are another, and wait for each other where the first refuse at once. All of them
+/// belong to the open file, which a forked child shares: only the opener's process takes or releases them.
 ///
 /// Its destructor closes it without a word, so an owner that wrote calls `Close` for the outcome. Having no
 /// position, it may be read on several threads at once; a write, `Truncate`, a lock or a `SharedRead` must not
@@ -36,7 +50,7 @@ public:
     using TestHook = std::function<void(Moment moment, const std::string& path)>;
 
     /// Fails with `NotOpen` and the system's reason. `Create` cuts a file that holds bytes, under the exclusive lock,
-    /// so never while another writer is within its step, and never while another writer has the file open.
+    /// so never while another writer is within its step, and never while another filer has the file open.
     File(const std::string& path, Mode mode);
     ~File();
     File(const File&) = delete;
@@ -46,6 +60,9 @@ public:
     /// The size that the file had at its opening, or at the end of this opener's last `ExclusiveLock` that was
     /// accepted, or that `SetSeenSize` gave. A `Size` that differs from it under the lock is another writer's change.
     std::uint64_t SeenSize() const { return seenSize_; }
+    /// What `SeenSize` answers after a `Truncate` under the lock has failed: no file has that size, so no later
+    /// step writes behind what a failed write left.
+    static constexpr std::uint64_t unknownSize = std::numeric_limits<std::uint64_t>::max();
     /// For a reader that has found the file whole at `size` bytes under a `SharedRead`: a later `ExclusiveLock`
     /// compares with that.
     void SetSeenSize(std::uint64_t size) { seenSize_ = size; }
@@ -56,12 +73,14 @@ public:
     /// the path cannot be looked up.
     bool IsAtPath() const;
     /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
-    /// system without locks never refuses. It is apart from the whole-file locks.
+    /// system without locks never refuses; any other refusal fails with `NotOpen`. It is apart from the whole-file
+    /// locks.
     bool TryLock(Lock lock);
-    /// Takes the writers' lock, shared, until the file is closed: a writer holds it while it has the file open, and
-    /// a `Create` by another opener, which takes it exclusively for its cut, then fails with `NotOpen`. Fails so too
-    /// while a creator cuts the file. A `Create` holds it from its opening on.
-    void HoldWriterLock();
+    /// Takes the openers' lock, shared, until the file is closed: every filer, reader or writer, holds it while it
+    /// has the file open, and a `Create` by another opener, which takes it exclusively for its cut, then fails with
+    /// `NotOpen`. Fails so too while a creator cuts the file, or a container's writer has it. A `Create` holds it from
+    /// its opening on.
+    void HoldOpenersLock();
 
     /// Fills `bytes` as far as the file reaches and answers the count. Fails with `ReadFailed`.
     std::size_t ReadSome(std::uint64_t offset, std::span<std::byte> bytes) const;
@@ -155,6 +174,8 @@ public:
 
 private:
     void Step(Moment moment) const;
+    /// Fails outside the opener's process.
+    void RequireOwnLocks(Lock lock) const;
     void TakeLock(Lock lock) const;
     void ReleaseLock() const;
 
@@ -169,7 +190,7 @@ private:
     ino_t inode_ = 0;
     bool readable_ = true;
     bool writable_ = false;
-    pid_t opener_ = 0;
+    OwnerProcess opener_;
     // The whole-file locks belong to the open file description, so one held lock serves the nested scopes.
     mutable int lockDepth_ = 0;
     mutable bool exclusive_ = false;

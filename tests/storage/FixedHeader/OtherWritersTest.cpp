@@ -65,7 +65,7 @@ TEST_P(OtherWriters, OfTwoCreatorsOfOnePathTheSecondIsRefusedWhileTheFirstHasItO
         const std::string firstsBytes = ReadBytes(path);
         const auto second = NewOwnFiler(GetParam());
         second->Open(path.wstring(), DataFiler::Create);
-        EXPECT_TRUE(Failed(*second, StatusCode::NotOpen, "Another writer has the file open"));
+        EXPECT_TRUE(Failed(*second, StatusCode::NotOpen, "Another filer has the file open"));
         EXPECT_EQ(ReadBytes(path), firstsBytes);
         if (!written) WriteNewMeasurement(*first, atOrigin);
         Close(*first);

@@ -447,6 +447,25 @@ TEST_F(Hdf5Matrix, ARewriteNeedsTheSameTypeAndShape) {
     EXPECT_TRUE(SameValues(read, moved));
 }
 
+TEST_F(Hdf5Matrix, ARefusedFirstItemLeavesNoGroup) {
+    // The file's first item would have made the data group and the element's group in it.
+    DoubleMatrix2D surface = SampleSurface();
+    surface[2][3] = -INFINITY;
+    element_.WriteDoubleMatrix("Surface", surface);
+    EXPECT_EQ(Code(element_), StatusCode::WriteFailed);
+    Close(*filer_);
+    // Without the element's own name, which each file chooses anew.
+    const auto groups = [&] {
+        return std::regex_replace(OutputOf("h5ls -r " + Scratch().string()), std::regex(R"(\{[-0-9A-F]+\})"), "{}");
+    };
+    const std::string refused = groups();
+    const Filer unwritten = Create();
+    NewMeasurement(*unwritten);
+    Close(*unwritten);
+    EXPECT_EQ(refused, groups());
+    EXPECT_THAT(refused, testing::Not(testing::HasSubstr("/Data")));
+}
+
 TEST_F(Hdf5Matrix, WhatIsRefusedLeavesNoTrace) {
     IntMatrix2D matrix = SampleIntensity();
     for (const char* name : {"Attributes", "name", "Element Type", "Element Sub-Type", "Group Number", "SystemError"}) {

@@ -117,7 +117,7 @@ TEST_F(SecondWriter, IsNotCutByACreateInThisProcessOrAnother) {
     const auto late = Open("Legacy", path, DataFiler::ReadWrite);
     const std::unique_ptr<DataFiler> creator = NewFiler("Legacy");
     creator->Open(path.wstring(), DataFiler::Create);
-    EXPECT_TRUE(Failed(*creator, StatusCode::NotOpen, "Another writer has the file open"));
+    EXPECT_TRUE(Failed(*creator, StatusCode::NotOpen, "Another filer has the file open"));
     InChildProcess([&] {
         const std::unique_ptr<DataFiler> filer(DataFilerFactory::Create("Legacy"));
         filer->Open(path.wstring(), DataFiler::Create);
@@ -125,8 +125,6 @@ TEST_F(SecondWriter, IsNotCutByACreateInThisProcessOrAnother) {
     });
     EXPECT_EQ(ReadBytes(path), before);
     Close(*late);
-    // A reader holds no writer's lock.
-    const auto reader = Open("Legacy", path);
     creator->Open(path.wstring(), DataFiler::Create);
     EXPECT_TRUE(Succeeded(*creator));
     Close(*creator);

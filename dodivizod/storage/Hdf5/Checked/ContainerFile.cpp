@@ -49,10 +49,21 @@ struct SplitPath {
     std::string group;
 };
 
+/// The paths of the groups that lead to a dataset, from the outermost on: "/a", "/a/b" for "/a/b/set".
+std::vector<std::string> GroupsOf(const std::string& dataSetPath) {
+    std::vector<std::string> groups;
+    const std::string group = SplitPath(dataSetPath).group;
+    for (std::size_t start = 0, end = 0; (start = group.find_first_not_of('/', end)) != std::string::npos;) {
+        end = std::min(group.find('/', start), group.size());
+        groups.push_back(group.substr(0, end));
+    }
+    return groups;
+}
+
 }  // namespace
 
 ContainerFile::ContainerFile(const std::string& path, StagedFile::Mode mode, const Compression& compression)
-    : compression_(compression) {
+    : module_(reinterpret_cast<const void*>(&ToLower)), compression_(compression) {
     try {
         OpenFile(path, mode);
     } catch (const Failure& failure) {
@@ -134,29 +145,37 @@ DataSet ContainerFile::CreateDataSet(const std::string& path, const DataSetLayou
     return {std::move(created), *this};
 }
 
-void ContainerFile::RemoveDataSet(const std::string& path) noexcept {
+std::size_t ContainerFile::ExistingGroups(const std::string& path) {
+    const std::vector<std::string> groups = GroupsOf(path);
+    std::size_t existing = 0;
+    while (existing < groups.size() && OpenGroupPath(groups[existing], false)) ++existing;
+    return existing;
+}
+
+void ContainerFile::RemoveDataSet(const std::string& path, std::size_t keptGroups) noexcept {
     try {
         const SplitPath parts(path);
         const Handle group = Walk(parts.group, false);
         if (group && HasDataSet(*group, parts.name)) Call(failed, H5Ldelete, *group, parts.name.c_str(), H5P_DEFAULT);
+        const std::vector<std::string> groups = GroupsOf(path);
+        for (std::size_t index = groups.size(); index > keptGroups; --index) {
+            if (!RemoveEmptyGroup(groups[index - 1])) break;
+        }
     } catch (...) {
-        // What remains is a dataset that nothing links to.
+        // What remains is a dataset that nothing links to, or a group that holds nothing.
     }
 }
 
-void ContainerFile::RemoveEmptyGroup(const std::string& path) noexcept {
-    try {
-        const SplitPath parts(path);
-        const Handle parent = Walk(parts.group, false);
-        if (!parent || !LeadsTo(*parent, parts.name, H5O_TYPE_GROUP)) return;
-        H5G_info_t members{};
-        Call(failed, H5Gget_info_by_name, *parent, parts.name.c_str(), &members, H5P_DEFAULT);
-        if (members.nlinks > 0) return;
-        Call(failed, H5Ldelete, *parent, parts.name.c_str(), H5P_DEFAULT);
-        nameIndexes_.clear();
-    } catch (...) {
-        // An empty group is left.
-    }
+bool ContainerFile::RemoveEmptyGroup(const std::string& path) {
+    const SplitPath parts(path);
+    const Handle parent = Walk(parts.group, false);
+    if (!parent || !LeadsTo(*parent, parts.name, H5O_TYPE_GROUP)) return false;
+    H5G_info_t members{};
+    Call(failed, H5Gget_info_by_name, *parent, parts.name.c_str(), &members, H5P_DEFAULT);
+    if (members.nlinks > 0) return false;
+    Call(failed, H5Ldelete, *parent, parts.name.c_str(), H5P_DEFAULT);
+    nameIndexes_.clear();
+    return true;
 }
 
 void ContainerFile::Close(bool keepChanges) {

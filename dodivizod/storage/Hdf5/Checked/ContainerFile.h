@@ -11,6 +11,7 @@
 #include "dodivizod/storage/Hdf5/Checked/FileDriver.h"
 #include "dodivizod/storage/Hdf5/Checked/HeapCheck.h"
 #include "dodivizod/storage/Hdf5/Checked/TypeChecks.h"
+#include "dodivizod/storage/Platform/SharedLibrary.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
@@ -45,11 +46,13 @@ public:
     std::optional<DataSet> OpenDataSet(const std::string& path);
     /// Creates the groups of the path too, and replaces a dataset of that name.
     DataSet CreateDataSet(const std::string& path, const DataSetLayout& layout);
-    /// Takes the dataset's link away, if there is one. Never throws: it serves to clean up after a failure, whose
-    /// report comes first.
-    void RemoveDataSet(const std::string& path) noexcept;
-    /// Takes the group's link away if the group holds nothing. Never throws, as above.
-    void RemoveEmptyGroup(const std::string& path) noexcept;
+    /// How many groups of a dataset's path, from the root on, are there already. Taken before `CreateDataSet`, it
+    /// tells `RemoveDataSet` which groups that creation made.
+    std::size_t ExistingGroups(const std::string& path);
+    /// Takes the dataset's link away, if there is one, and then each group of its path beyond the first
+    /// `keptGroups`, innermost first, as long as it holds nothing. Never throws: it serves to clean up after a
+    /// failure, whose report comes first.
+    void RemoveDataSet(const std::string& path, std::size_t keptGroups) noexcept;
 
     /// Only its success says that everything was stored. Without `keepChanges` the file stays as it was.
     void Close(bool keepChanges);
@@ -63,7 +66,12 @@ private:
     /// As `OpenGroupPath`, but a path without components is the root group.
     Handle Walk(const std::string& path, bool create);
     std::optional<std::string> FindStoredName(hid_t group, const std::string& groupPath, const std::string& name);
+    /// Takes the group's link away if the group holds nothing; false when it is still there.
+    bool RemoveEmptyGroup(const std::string& path);
 
+    // The library calls into the module while the file is open, also from its exit handlers in a forked child that
+    // has unloaded the module: so it stays loaded until the file is closed, and is held first, to be let go last.
+    LibraryHold module_;
     const Compression& compression_;
     std::shared_ptr<StagedFile> bytes_;
     std::optional<FileDriver> driver_;
