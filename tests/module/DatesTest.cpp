@@ -80,8 +80,11 @@ TEST_F(Dates, AStampThatItsTextWouldGiveBackAsAnotherTimeIsRefusedOnEveryRoute) 
     for (const char* name : {"createDate", "modDate", "Time Stamp"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(WriteSdf(name, TimeStampRecord{oneDaylight + 59}).GetCode(), 0);
-        const auto reread = Open("SDF", Scratch());
-        EXPECT_EQ(MeasurementOf(*reread).GetAttributes()->GetAttribute(name, unset).time, oneDaylight);
+        {
+            // Closed before the next write, which creates the file anew.
+            const auto reread = Open("SDF", Scratch());
+            EXPECT_EQ(MeasurementOf(*reread).GetAttributes()->GetAttribute(name, unset).time, oneDaylight);
+        }
         EXPECT_THAT(ReadBytes(Scratch()), testing::HasSubstr("= 110720210100\r\n"));
         for (const PropertyValue& later : {PropertyValue(TimeStampRecord{oneStandard}), PropertyValue(oneStandard)}) {
             const Status status = WriteSdf(name, later);
