@@ -185,6 +185,23 @@ void File::Sync() {
     }
 }
 
+void File::SyncDirectoryOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const int directory = open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto fail = [&] {
+        throw Failure(StatusCode::WriteFailed,
+                      "The folder of \"" + path + "\" could not be written to the disk: " + Reason(errno));
+    };
+    if (directory < 0) fail();
+    int synced = 0;
+    while ((synced = fsync(directory)) != 0 && errno == EINTR) {
+    }
+    const int error = errno;
+    close(directory);
+    errno = error;
+    if (synced != 0) fail();
+}
+
 bool File::InOpenersProcess() const { return opener_.IsCurrent(); }
 
 void File::RequireOpenersProcess() const {

@@ -95,6 +95,9 @@ public:
     bool Truncate(std::uint64_t size);
     /// Waits until what was written has reached the disk. Fails with `WriteFailed`.
     void Sync();
+    /// Waits until the directory that holds `path` has its entries on the disk, so that a file just made there is
+    /// found after a power loss. Fails with `WriteFailed`.
+    static void SyncDirectoryOf(const std::string& path);
     /// Whether this is the process that opened the file. A child of a fork shares the opener's open file, its locks
     /// included, so nothing keeps the two apart: in any other process every write, cut, lock and close of a file that
     /// was opened for writing fails with `WriteFailed`, and the file is left to its opener.

@@ -191,7 +191,11 @@ void Journal::Commit(const File& file, std::uint64_t finalSize, bool toDisk) {
     // The commit mark comes last, so that a journal that ends before it is seen as incomplete.
     if (toDisk) file_.Sync();
     file_.Write(indexAt + index.size() * sizeof(Word), std::as_bytes(std::span(&closing, 1)));
-    if (toDisk) file_.Sync();
+    if (toDisk) {
+        file_.Sync();
+        // A journal that a power loss took away again would leave the file half changed.
+        File::SyncDirectoryOf(path_);
+    }
     finalSize_ = finalSize;
 }
 
