@@ -68,7 +68,8 @@ void RequireHeightsFitScaled(std::string_view item, const DoubleMatrix2D& matrix
                              const UnitConverter& stored) {
     const PeakValley extremes = PeakValley::Calculate(matrix);
     const auto overflows = [&](double factor) {
-        return !AllFinite(std::array{HeightOrInfinity(extremes.peak * factor), HeightOrInfinity(extremes.valley * factor)});
+        return !AllFinite(
+            std::array{HeightOrInfinity(extremes.peak * factor), HeightOrInfinity(extremes.valley * factor)});
     };
     if (!overflows(scale)) return;
     const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
@@ -113,26 +114,31 @@ void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet
     }
 }
 
-/// Calls `write` with each batch of the heights of `matrix` as they are stored, in the base unit by `scale`. Each
-/// batch is checked just before it goes to the library, and the first that holds a value with data that a read could
-/// not give back fails with `WriteFailed`. A new item's dataset is then taken away again; a stored item's values are
-/// all checked before the first is written over.
+/// Calls `write` with each batch of the heights of `matrix` as they are stored, in the base unit by `scale`, and
+/// fails with `WriteFailed` at the first batch that holds a value with data that a read could not give back. Each
+/// batch is checked where its values are in the processor's cache: scaled heights right after their scaling, before
+/// `write`; heights stored as they are come from the host's memory, and are checked right after `write` has copied
+/// them. A refusal takes a new item's dataset away again, so that its values are never read; a stored item's values
+/// are all checked before the first is written over.
 void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
                         const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
     const auto width = static_cast<std::size_t>(matrix.Width());
     const double noData = matrix.NoData();
+    const auto require = [&](std::span<const double> stored) {
+        if (!ReadsBack(stored, noData, scale)) throw Failure(StatusCode::WriteFailed, unstorableHeight);
+    };
     std::vector<double> scaled;
     dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
-        std::span<const double> stored = matrix.Values().subspan(first * width, count * width);
-        if (scale != 1.0) {
-            scaled.resize(stored.size());
-            std::ranges::transform(stored, scaled.begin(), [&](double value) {
-                return value < noData ? HeightOrInfinity(value * scale) : noData;
-            });
-            stored = scaled;
+        const std::span<const double> heights = matrix.Values().subspan(first * width, count * width);
+        if (scale == 1.0) {
+            write(first, count, heights.data());
+            return require(heights);
         }
-        if (!ReadsBack(stored, noData, scale)) throw Failure(StatusCode::WriteFailed, unstorableHeight);
-        write(first, count, stored.data());
+        scaled.resize(heights.size());
+        std::ranges::transform(heights, scaled.begin(),
+                               [&](double value) { return value < noData ? HeightOrInfinity(value * scale) : noData; });
+        require(scaled);
+        write(first, count, scaled.data());
     });
 }
 

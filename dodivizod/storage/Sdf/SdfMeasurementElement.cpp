@@ -32,7 +32,8 @@ double SdfMeasurementElement::MatchUnits(AxisUnits& matrix, const StoredUnits& s
 }
 
 void SdfMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
-    TextReader rest = read.FromText<double>([scale = read.scale](double number) { return HeightOrInfinity(number * scale); });
+    TextReader rest =
+        read.FromText<double>([scale = read.scale](double number) { return HeightOrInfinity(number * scale); });
     VerifyDataEnd(rest);
 }
 

@@ -188,7 +188,8 @@ TEST_F(Hdf5Matrix, AHeightThatWouldBeStoredAsNoDataIsRefusedAndLeavesNoTrace) {
         // Batches of 512 rows: the first, the last of two, and a middle one and the last of five.
         {"-inf in the first batch", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>())},
         {"-inf in the last batch", surfaceWith(last, -INFINITY, std::make_unique<HeightConverter>())},
-        {"-inf in a middle batch of many", surfaceWith({1000, 17}, -INFINITY, std::make_unique<HeightConverter>(), 2100)},
+        {"-inf in a middle batch of many",
+         surfaceWith({1000, 17}, -INFINITY, std::make_unique<HeightConverter>(), 2100)},
         {"-inf in the last of many batches",
          surfaceWith({2099, 1023}, -INFINITY, std::make_unique<HeightConverter>(), 2100)},
         {"-inf in a small surface", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>(), 8)},
