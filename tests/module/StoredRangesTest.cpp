@@ -139,8 +139,8 @@ TEST_F(StoredRanges, AValueThatWouldNotReadBackIsRefusedBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(StoredRanges, APixelAboveTheTopValueIsRefusedInTheFramesOfEitherThread) {
-    // Nine frames: a second thread looks at every other one, and the last is the writing thread's own.
+TEST_F(StoredRanges, APixelAboveTheTopValueIsRefusedInAnyFrame) {
+    // Nine frames, with the pixel in the first, a middle one, or one of the last two.
     const StoredValue over[] = {{"Legacy", "FrameBuffer", 1024, 10, true}, {"SWLI", "FrameBuffer", 16384, 14, true}};
     for (const StoredValue& row : over) {
         for (const int at : {0, 4, 7, 8}) {

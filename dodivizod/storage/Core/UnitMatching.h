@@ -46,8 +46,8 @@ inline constexpr double noDataMark = std::numeric_limits<double>::max();
 /// sums of them let the compiler use vectors without waiting for one sum to finish before the next, so that this
 /// costs little inside a read's or a write's loop over values that are still in the cache.
 ///
-/// A read or a write of heights gives its values with data through `AsData` first, so that one with no place in a
-/// matrix fails here too; the host's no-data mark passes, since only points without data hold it.
+/// A read or a write of heights gives its values with data through `HeightOrInfinity` first, so that one with no place
+/// in a matrix fails here too; the host's no-data mark passes, since only points without data hold it.
 template <class Project = std::identity>
 bool AllFinite(std::span<const double> values, Project project = {}) {
     constexpr std::size_t lanes = 16;
@@ -65,9 +65,12 @@ bool AllFinite(std::span<const double> values, Project project = {}) {
 /// Whether each value of `window` is a finite number, as above.
 bool AllFinite(const DataWindow2D<double>& window);
 
-/// A value with data as a matrix may hold it: one that is no finite number below the host's no-data mark becomes
-/// +inf, which `AllFinite` refuses, instead of reading as a point without data.
-constexpr double AsData(double value) { return value < noDataMark ? value : std::numeric_limits<double>::infinity(); }
+/// `value` if it is a height with data, a finite number below the host's no-data mark; else +inf, which `AllFinite`
+/// refuses. So a value with data that overflows on its way into a matrix (1e300 times 1e10) is refused instead of
+/// being held as the no-data mark, or as a NaN, and read as a point without data.
+constexpr double HeightOrInfinity(double value) {
+    return value < noDataMark ? value : std::numeric_limits<double>::infinity();
+}
 
 /// Whether values that overflow in the unit of `requested` overflow already in one that the file's own scales give:
 /// the stored unit, or metres when it relates to them. `overflowsIn` answers for the factor from such a unit to

@@ -8,7 +8,6 @@
 #include "dodivizod/storage/Core/Failure.h"
 #include "dodivizod/storage/FixedHeader/OutputStream.h"
 #include "dodivizod/storage/FixedHeader/WrittenText.h"
-#include "dodivizod/storage/Platform/OverlappedBatches.h"
 
 namespace Vosk::Dodivizod::Storage {
 
@@ -22,29 +21,18 @@ void RequireInRange(std::string_view item, double scaled, std::int64_t lowest, s
 
 namespace {
 
-/// Whether no pixel of frame `index` of 16-bit `frames` has a bit set outside `allowed`. The bits of all pixels
-/// together, which the compiler gathers in vectors, tell without a comparison each.
-bool FrameWithinBits(const FrameBuffer& frames, int index, unsigned allowed) {
-    const DataWindow2D<std::uint16_t> frame = frames.GetFrame<std::uint16_t>(index, frames);
-    unsigned bits = 0;
-    for (int row = 0; row < frame.Height(); ++row) {
-        for (const std::uint16_t pixel : frame.Row(row)) bits |= pixel;
-    }
-    return (bits & ~allowed) == 0;
-}
-
-/// Whether no pixel of 16-bit `frames` has a bit set outside `allowed`. The pixels come from the host's memory, so
-/// a second thread looks at every other frame while this one looks at the rest.
+/// Whether no pixel of 16-bit `frames` has a bit set outside `allowed`. The bits of all pixels together, which the
+/// compiler gathers in vectors, tell without a comparison each.
 bool PixelsWithinBits(const FrameBuffer& frames, unsigned allowed) {
-    const int count = frames.GetNumberOfFrames();
-    const auto pairs = static_cast<std::size_t>(count / 2);
-    OverlappedBatches evenFrames(
-        pairs, pairs, [&](std::size_t pair) { return FrameWithinBits(frames, static_cast<int>(2 * pair), allowed); });
-    bool within = count % 2 == 0 || FrameWithinBits(frames, count - 1, allowed);
-    for (std::size_t pair = 0; pair < pairs && within; ++pair) {
-        within = FrameWithinBits(frames, static_cast<int>(2 * pair + 1), allowed) && evenFrames.Reach(pair);
+    for (int index = 0; index < frames.GetNumberOfFrames(); ++index) {
+        const DataWindow2D<std::uint16_t> frame = frames.GetFrame<std::uint16_t>(index, frames);
+        unsigned bits = 0;
+        for (int row = 0; row < frame.Height(); ++row) {
+            for (const std::uint16_t pixel : frame.Row(row)) bits |= pixel;
+        }
+        if ((bits & ~allowed) != 0) return false;
     }
-    return within;
+    return true;
 }
 
 }  // namespace

@@ -28,13 +28,13 @@ inline constexpr bool keepsBytes = std::is_same_v<Rule, Unchanged>&& std::is_sam
                                    (sizeof(Host) == 1 || Order == std::endian::native);
 
 /// A scaled value with data as the host holds it: cut toward zero for an integer matrix; for a height, through
-/// `AsData` where `guarded`, so that the read's check refuses one that could only be held as no data.
+/// `HeightOrInfinity` where `guarded`, so that the read's check refuses one that could only be held as no data.
 template <class Host, bool guarded>
 constexpr Host HostValue(double scaled) {
     if constexpr (!std::is_floating_point_v<Host>) {
         return ConvertNumber<Host>(scaled);
     } else if constexpr (guarded) {
-        return AsData(scaled);
+        return HeightOrInfinity(scaled);
     } else {
         return scaled;
     }

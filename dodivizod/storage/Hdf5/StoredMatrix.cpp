@@ -13,96 +13,63 @@
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
 #include "dodivizod/storage/Hdf5/StorableValue.h"
 #include "dodivizod/storage/Hdf5/StoredWindow.h"
-#include "dodivizod/storage/Platform/OverlappedBatches.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
 
-bool IsValidValue(const IntMatrix2D& matrix, double value) {
-    return value >= std::numeric_limits<std::int32_t>::min() && value < matrix.NoData();
+constexpr const char* unstorableHeight = "A value with data has no finite value in the converter's base unit";
+
+// What an integer matrix must hold in each unit.
+
+/// Whether `scaled` is a value with data of `matrix`: from the lowest 32-bit integer to below its no-data value.
+bool IsIntegerWithData(const IntMatrix2D& matrix, double scaled) {
+    return scaled >= std::numeric_limits<std::int32_t>::min() && scaled < matrix.NoData();
 }
 
-/// Integers must not lose their fractions on the way to the base unit.
-void RequireWholeValues(const IntMatrix2D& matrix, double scale) {
+/// For a write, which stores integers in the base unit: fails with `UnsuitableConverter` unless each value with data
+/// stays a whole value with data there. A map in quarter fringes that holds 6 is refused, since 1.5 fringes is none.
+void RequireWholeInBaseUnit(const IntMatrix2D& matrix, double scale) {
     const auto staysWhole = [&](std::int32_t value) {
         const double scaled = value * scale;
-        return matrix.IsNoData(value) || (scaled == std::trunc(scaled) && IsValidValue(matrix, scaled));
+        return matrix.IsNoData(value) || (scaled == std::trunc(scaled) && IsIntegerWithData(matrix, scaled));
     };
     if (!std::ranges::all_of(matrix.Values(), staysWhole)) {
         throw Failure(StatusCode::UnsuitableConverter, "Z unit converter");
     }
 }
 
-void RequireRoomToScale(const IntMatrix2D& matrix, double scale) {
+/// For a read into another unit: fails with `UnsuitableConverter` unless the extremes, scaled and cut toward zero,
+/// are values with data. The scale is monotonic, so the values between them are too.
+void RequireIntegersFitScaled(const IntMatrix2D& matrix, double scale) {
     const PeakValley extremes = PeakValley::Calculate(matrix);
-    if (!IsValidValue(matrix, std::trunc(extremes.peak * scale)) ||
-        !IsValidValue(matrix, std::trunc(extremes.valley * scale))) {
+    if (!IsIntegerWithData(matrix, std::trunc(extremes.peak * scale)) ||
+        !IsIntegerWithData(matrix, std::trunc(extremes.valley * scale))) {
         throw Failure(StatusCode::UnsuitableConverter, "Z unit converter");
     }
 }
 
-/// Gives each value that the container marks as no data (at `storedNoData` or above), or that the host counts as
-/// such, the matrix's no-data value, and answers whether each value with data is a finite number below the host's
-/// no-data mark.
-bool MarkNoData(std::span<double> values, double storedNoData, double matrixNoData) {
+// What a double matrix must hold. A height with data is a finite number below the host's no-data mark; a read gives
+// the mark and all above it as no data, and refuses -inf.
+
+/// For a read: gives each value that the container marks as no data (at `storedNoData` or above), or that the host
+/// counts as such, the matrix's no-data value, and answers whether every other value is a height with data.
+bool MarkNoDataAndCheck(std::span<double> values, double storedNoData, double matrixNoData) {
     // Most containers mark no data as the matrix does, and hold no value to change; a pass that only reads the
     // values is the cheapest way to tell.
     if (storedNoData == matrixNoData && AllFinite(values)) return true;
-    for (double& value : values) value = value < storedNoData ? AsData(value) : matrixNoData;
+    for (double& value : values) value = value < storedNoData ? HeightOrInfinity(value) : matrixNoData;
     return AllFinite(values);
 }
 
-/// Reads the part of a double matrix in batches of rows that stay in the processor's cache, and marks each batch's
-/// points without data while the next is read. Fails with `ReadFailed` when a value with data is no finite number
-/// below the host's no-data mark: the container holds the values in their own unit, so only damage, or a writer that
-/// marks no data otherwise, gives one.
-void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet::Box& box, DoubleMatrix2D& matrix,
-                    double storedNoData) {
-    constexpr std::size_t batchBytes = std::size_t{1} << 20;
-    const hsize_t width = box.size[1];
-    const hsize_t rowsPerBatch = std::max<hsize_t>(1, batchBytes / sizeof(double) / std::max<hsize_t>(width, 1));
-    const auto count = static_cast<std::size_t>((box.size[0] + rowsPerBatch - 1) / rowsPerBatch);
-    const std::span<double> all = matrix.Values();
-    const auto rows = [&](std::size_t batch) { return std::min(rowsPerBatch, box.size[0] - batch * rowsPerBatch); };
-    const auto values = [&](std::size_t batch) {
-        return all.subspan(batch * rowsPerBatch * width, rows(batch) * width);
-    };
-    // A NaN code marks the NaN values, which go without data as any NaN does, and every other value reads.
-    const double code = std::isnan(storedNoData) ? std::numeric_limits<double>::infinity() : storedNoData;
-    const double noData = matrix.NoData();
-    OverlappedBatches marking(count, 0, [&](std::size_t batch) { return MarkNoData(values(batch), code, noData); });
-    std::size_t batch = 0;
-    const auto readAll = [&] {
-        for (; batch < count; ++batch) {
-            DataSet::Box part = box;
-            part.start[0] += batch * rowsPerBatch;
-            part.size[0] = rows(batch);
-            dataSet.Read(NumberType<double>(), part, values(batch).data());
-            if (!marking.Reach(batch)) return;
-        }
-    };
-    try {
-        readAll();
-    } catch (...) {
-        // A read that fails part way leaves the batches that it read with their points without data marked, and
-        // the rest, from the batch that failed on, without data, as a refused read leaves them all.
-        marking.Finish();
-        std::ranges::fill(all.subspan(batch * rowsPerBatch * width), noData);
-        throw;
-    }
-    if (!marking.Finish()) {
-        matrix.SetAll(noData);
-        RefuseInfiniteValue(item, true, RequireConverter(matrix.GetZUnitManager()));
-    }
-}
-
-/// Fails unless every value with data stays a finite number below the host's no-data mark once scaled. `ReadFailed`
-/// when it leaves them already in a unit that the stored converter gives, else `UnsuitableConverter`.
-void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, double scale,
-                        const UnitConverter& stored) {
+/// For a read into another unit: fails unless each height with data stays one once scaled. `ReadFailed` when it
+/// fails already in a unit that the stored converter gives, since the file is then damaged; else
+/// `UnsuitableConverter`, since the same read succeeds in another unit.
+void RequireHeightsFitScaled(std::string_view item, const DoubleMatrix2D& matrix, double scale,
+                             const UnitConverter& stored) {
     const PeakValley extremes = PeakValley::Calculate(matrix);
     const auto overflows = [&](double factor) {
-        return !AllFinite(std::array{AsData(extremes.peak * factor), AsData(extremes.valley * factor)});
+        return !AllFinite(
+            std::array{HeightOrInfinity(extremes.peak * factor), HeightOrInfinity(extremes.valley * factor)});
     };
     if (!overflows(scale)) return;
     const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
@@ -112,83 +79,76 @@ void RequireRoomToScale(std::string_view item, const DoubleMatrix2D& matrix, dou
         requested);
 }
 
-/// Whether each value with data among the `stored` heights is a finite number below the host's no-data mark: a read
-/// refuses -inf and gives the mark and all above it as no data, so a write that stored one could not be read back.
-/// Scaled heights hold only values with data and the mark, and pass when all are finite. So do most heights stored as
-/// they are: only those that hold points without data need the slower exact look.
-bool IsStorable(std::span<const double> stored, double noData, double scale) {
+/// For a write: whether a read gives back each value with data among the `stored` heights. Scaled heights hold only
+/// heights with data, +inf for those that are none, and the no-data mark, so they pass when all are finite. So do
+/// most heights stored as they are; only those that hold points without data need the slower exact look.
+bool ReadsBack(std::span<const double> stored, double noData, double scale) {
     return AllFinite(stored) ||
            (scale == 1.0 && AllFinite(stored, [noData](double value) { return value < noData ? value : 0.0; }));
 }
 
-/// The heights of a double matrix as they are stored, in the base unit by `scale`, in the dataset's batches, each
-/// checked before it goes to the library. The checks begin at once, on a second thread, and go on while the library
-/// writes the batches before: heights stored as they are come from the host's memory, so a check on the writing
-/// thread would add a pass over all of them to the write. Scaled heights take turns in two buffers, each scaled and
-/// checked while the library writes the other.
-///
-/// A refusal part way takes a new item's dataset away again; a stored item's values are all checked before the first
-/// is written over.
-class StoredHeights {
-public:
-    StoredHeights(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale)
-        : heights_(matrix.Values()),
-          width_(static_cast<std::size_t>(matrix.Width())),
-          noData_(matrix.NoData()),
-          scale_(scale),
-          batches_(dataSet.Division()),
-          scaled_(ScaledBuffers()),
-          // A buffer is free again once the library has written the batch before the one that it is writing.
-          prepared_(batches_.Count(), scale == 1.0 ? batches_.Count() : 1,
-                    [this](std::size_t batch) { return Prepare(batch); }) {}
+/// Reads the part `box` of a double matrix in batches of rows that stay in the processor's cache, and marks each
+/// batch's points without data right after its read. Fails with `ReadFailed` when a value with data is no height: the
+/// container holds the values in their own unit, so only damage, or a writer that marks no data otherwise, gives one.
+/// A read that fails part way leaves the batches that it read marked, and the rest without data.
+void ReadDoubleRows(std::string_view item, const DataSet& dataSet, const DataSet::Box& box, DoubleMatrix2D& matrix,
+                    double storedNoData) {
+    constexpr std::size_t batchBytes = std::size_t{1} << 20;
+    const hsize_t width = box.size[1];
+    const hsize_t rowsPerBatch = std::max<hsize_t>(1, batchBytes / sizeof(double) / std::max<hsize_t>(width, 1));
+    // A code of NaN marks the NaN values, which have no data as any NaN has, and leaves every other value a height.
+    const double code = std::isnan(storedNoData) ? std::numeric_limits<double>::infinity() : storedNoData;
+    const double noData = matrix.NoData();
+    bool allHeights = true;
+    hsize_t rowsRead = 0;
+    try {
+        ForEachPiece(0, box.size[0], rowsPerBatch, [&](hsize_t first, hsize_t rows) {
+            DataSet::Box part = box;
+            part.start[0] += first;
+            part.size[0] = rows;
+            const std::span<double> values = matrix.Values().subspan(first * width, rows * width);
+            dataSet.Read(NumberType<double>(), part, values.data());
+            allHeights = MarkNoDataAndCheck(values, code, noData) && allHeights;
+            rowsRead = first + rows;
+        });
+    } catch (...) {
+        // The rows from the batch that failed on are without data, as a refused read leaves them all.
+        std::ranges::fill(matrix.Values().subspan(rowsRead * width), noData);
+        throw;
+    }
+    if (!allHeights) {
+        matrix.SetAll(noData);
+        RefuseInfiniteValue(item, true, RequireConverter(matrix.GetZUnitManager()));
+    }
+}
 
-    /// Calls `write` with each batch in turn, and fails with `WriteFailed` at the first that holds a value with data
-    /// that could not be read back.
-    void ForEach(const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
-        for (std::size_t batch = 0; batch < batches_.Count(); ++batch) {
-            if (!prepared_.Reach(batch)) {
-                throw Failure(StatusCode::WriteFailed,
-                              "A value with data has no finite value in the converter's base unit");
-            }
-            write(batches_.First(batch), batches_.Length(batch), Stored(batch).data());
+/// Calls `write` with each batch of the heights of `matrix` as they are stored, in the base unit by `scale`, and
+/// fails with `WriteFailed` at the first batch that holds a value with data that a read could not give back. Each
+/// batch is checked where its values are in the processor's cache: scaled heights right after their scaling, before
+/// `write`; heights stored as they are come from the host's memory, and are checked right after `write` has copied
+/// them. A refusal takes a new item's dataset away again, so that its values are never read; a stored item's values
+/// are all checked before the first is written over.
+void ForEachStoredBatch(const DataSet& dataSet, const DoubleMatrix2D& matrix, double scale,
+                        const std::function<void(hsize_t first, hsize_t count, const double* values)>& write) {
+    const auto width = static_cast<std::size_t>(matrix.Width());
+    const double noData = matrix.NoData();
+    const auto require = [&](std::span<const double> stored) {
+        if (!ReadsBack(stored, noData, scale)) throw Failure(StatusCode::WriteFailed, unstorableHeight);
+    };
+    std::vector<double> scaled;
+    dataSet.ForEachBatch([&](hsize_t first, hsize_t count) {
+        const std::span<const double> heights = matrix.Values().subspan(first * width, count * width);
+        if (scale == 1.0) {
+            write(first, count, heights.data());
+            return require(heights);
         }
-    }
-
-private:
-    std::span<const double> Heights(std::size_t batch) const {
-        return heights_.subspan(batches_.First(batch) * width_, batches_.Length(batch) * width_);
-    }
-
-    std::span<const double> Stored(std::size_t batch) const {
-        if (scale_ == 1.0) return Heights(batch);
-        return std::span(scaled_[batch % 2]).first(Heights(batch).size());
-    }
-
-    std::array<std::vector<double>, 2> ScaledBuffers() const {
-        if (scale_ == 1.0 || batches_.Count() == 0) return {};
-        // No batch is longer than the first two.
-        const std::size_t size = std::max(Heights(0).size(), batches_.Count() > 1 ? Heights(1).size() : 0);
-        return {std::vector<double>(size), std::vector<double>(size)};
-    }
-
-    /// On the second thread: no allocation, no exception.
-    bool Prepare(std::size_t batch) {
-        if (scale_ != 1.0) {
-            std::ranges::transform(Heights(batch), scaled_[batch % 2].begin(),
-                                   [&](double value) { return value < noData_ ? AsData(value * scale_) : noData_; });
-        }
-        return IsStorable(Stored(batch), noData_, scale_);
-    }
-
-    std::span<const double> heights_;
-    std::size_t width_;
-    double noData_;
-    double scale_;
-    DataSet::Batches batches_;
-    std::array<std::vector<double>, 2> scaled_;
-    // Last, so that the work starts once the rest is ready.
-    OverlappedBatches prepared_;
-};
+        scaled.resize(heights.size());
+        std::ranges::transform(heights, scaled.begin(),
+                               [&](double value) { return value < noData ? HeightOrInfinity(value * scale) : noData; });
+        require(scaled);
+        write(first, count, scaled.data());
+    });
+}
 
 template <class T>
 void WriteScaledRows(DataSet& dataSet, const DataMatrix2D<T>& matrix, double scale) {
@@ -209,10 +169,19 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
     RequireConverters(matrix);
     const double scale = ScaleToBaseUnit(RequireConverter(matrix.GetZUnitManager()));
     if constexpr (std::is_integral_v<T>) {
-        if (scale != 1.0) RequireWholeValues(matrix, scale);
+        if (scale != 1.0) RequireWholeInBaseUnit(matrix, scale);
     }
 
-    const auto writeAttributes = [&matrix](const DataSet& dataSet, std::int32_t groupNumber) {
+    const auto write = [&matrix, scale](DataSet& dataSet, std::int32_t groupNumber) {
+        if constexpr (std::is_floating_point_v<T>) {
+            ForEachStoredBatch(dataSet, matrix, scale, [&](hsize_t first, hsize_t count, const double* values) {
+                dataSet.WriteSlices(NumberType<double>(), first, count, values);
+            });
+        } else if (scale == 1.0) {
+            dataSet.WriteAll(NumberType<T>(), matrix.Values().data());
+        } else {
+            WriteScaledRows(dataSet, matrix, scale);
+        }
         const Hdf5AttributeHelper attributes = dataSet.Attributes();
         attributes.WriteValue(names::coordinates, Window2D(matrix));
         attributes.WriteValue(names::noData, matrix.NoData());
@@ -221,27 +190,10 @@ NewItem MatrixItem(const DataMatrix2D<T>& matrix) {
         attributes.WriteConverter(names::yConverter, RequireConverter(matrix.GetYUnitManager()));
         attributes.WriteConverter(names::zConverter, RequireConverter(matrix.GetZUnitManager()));
     };
-    const auto write = [&matrix, scale, writeAttributes](DataSet& dataSet, std::int32_t groupNumber) {
-        if constexpr (std::is_floating_point_v<T>) {
-            StoredHeights heights(dataSet, matrix, scale);
-            // While the first batch is checked.
-            writeAttributes(dataSet, groupNumber);
-            heights.ForEach([&](hsize_t first, hsize_t count, const double* values) {
-                dataSet.WriteSlices(NumberType<double>(), first, count, values);
-            });
-        } else {
-            if (scale == 1.0) {
-                dataSet.WriteAll(NumberType<T>(), matrix.Values().data());
-            } else {
-                WriteScaledRows(dataSet, matrix, scale);
-            }
-            writeAttributes(dataSet, groupNumber);
-        }
-    };
     NewItem item{matrixType<T>, {NumberType<T>(), ShapeOf(matrix), DataSetLayout::Slices}, write, {}};
     if constexpr (std::is_floating_point_v<T>)
         item.refuseValues = [&matrix, scale](const DataSet& stored) {
-            StoredHeights(stored, matrix, scale).ForEach([](hsize_t, hsize_t, const double*) {});
+            ForEachStoredBatch(stored, matrix, scale, [](hsize_t, hsize_t, const double*) {});
         };
     return item;
 }
@@ -277,11 +229,11 @@ void ReadMatrix(std::string_view name, const DataSet& dataSet, DataMatrix2D<T>& 
                 matrix.Values(), [noData](T value) { return value >= noData; }, matrix.NoData());
         }
         if (scale == 1.0) return;
-        RequireRoomToScale(matrix, scale);
+        RequireIntegersFitScaled(matrix, scale);
     } else {
         ReadDoubleRows(name, dataSet, box, matrix, noData);
         if (scale == 1.0) return;
-        RequireRoomToScale(name, matrix, scale, *z);
+        RequireHeightsFitScaled(name, matrix, scale, *z);
     }
     matrix.TimesEquals(scale);
 }

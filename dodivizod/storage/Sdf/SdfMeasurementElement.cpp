@@ -32,7 +32,8 @@ double SdfMeasurementElement::MatchUnits(AxisUnits& matrix, const StoredUnits& s
 }
 
 void SdfMeasurementElement::ReadDataWindow(const ItemRead<DoubleMatrix2D>& read) const {
-    TextReader rest = read.FromText<double>([scale = read.scale](double number) { return AsData(number * scale); });
+    TextReader rest =
+        read.FromText<double>([scale = read.scale](double number) { return HeightOrInfinity(number * scale); });
     VerifyDataEnd(rest);
 }
 
@@ -48,7 +49,7 @@ void SdfMeasurementElement::ValidateForWrite(const MeasurementData& data) const 
 void SdfMeasurementElement::UpdateHeader(const MeasurementData& data) {
     Header().UpdateHeaderFromSurface(*data.surface);
     const PeakValley extremes = PeakValley::Calculate(*data.surface);
-    if (!std::isfinite(AsData(std::max(extremes.peak, -extremes.valley) * WriteFactor(*data.surface))))
+    if (!std::isfinite(HeightOrInfinity(std::max(extremes.peak, -extremes.valley) * WriteFactor(*data.surface))))
         throw Failure(StatusCode::WriteFailed, "A value of Surface would be stored as infinity");
 }
 

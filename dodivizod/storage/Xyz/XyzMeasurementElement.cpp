@@ -72,7 +72,7 @@ private:
         const double height = point.Height() * read.scale;
         point.LineEnd();
         if (column >= 0 && column < surface.Width() && row >= 0 && row < surface.Height())
-            surface[row][column] = std::isnan(height) ? surface.NoData() : AsData(height);
+            surface[row][column] = std::isnan(height) ? surface.NoData() : HeightOrInfinity(height);
     }
 }
 
@@ -86,7 +86,7 @@ void XyzMeasurementElement::UpdateHeader(const MeasurementData& data) {
     Header().UpdateHeaderFromSurface(data.surface);
     const double scale = GetWriteScale(names::surface, *data.surface);
     const PeakValley extremes = PeakValley::Calculate(*data.surface);
-    if (!AllFinite(std::array{AsData(extremes.peak * scale), AsData(extremes.valley * scale)}))
+    if (!AllFinite(std::array{HeightOrInfinity(extremes.peak * scale), HeightOrInfinity(extremes.valley * scale)}))
         throw Failure(StatusCode::WriteFailed, "A value of Surface is no finite number of micrometers");
 }
 

@@ -168,7 +168,7 @@ struct FourTimesSmaller : HeightConverter {
 };
 
 TEST_F(Hdf5Matrix, AHeightThatWouldBeStoredAsNoDataIsRefusedAndLeavesNoTrace) {
-    // Two batches of the write, with the height that cannot be stored in one of them.
+    // A height that cannot be stored, at the first, a middle or the last batch of a write, stored as it is or scaled.
     struct Cell {
         int row;
         int column;
@@ -185,18 +185,20 @@ TEST_F(Hdf5Matrix, AHeightThatWouldBeStoredAsNoDataIsRefusedAndLeavesNoTrace) {
         const char* label;
         DoubleMatrix2D surface;
     } cases[] = {
-        {"-inf", surfaceWith(last, -INFINITY, std::make_unique<HeightConverter>())},
+        // Batches of 512 rows: the first, the last of two, and a middle one and the last of five.
         {"-inf in the first batch", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>())},
-        {"-inf in a small surface", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>(), 8)},
-        // Enough batches that a second thread checks them.
+        {"-inf in the last batch", surfaceWith(last, -INFINITY, std::make_unique<HeightConverter>())},
+        {"-inf in a middle batch of many",
+         surfaceWith({1000, 17}, -INFINITY, std::make_unique<HeightConverter>(), 2100)},
         {"-inf in the last of many batches",
          surfaceWith({2099, 1023}, -INFINITY, std::make_unique<HeightConverter>(), 2100)},
+        {"-inf in a small surface", surfaceWith({3, 5}, -INFINITY, std::make_unique<HeightConverter>(), 8)},
+        {"-inf once scaled, in the first batch", surfaceWith({0, 0}, -largest, std::make_unique<FourTimesSmaller>())},
+        {"-inf once scaled, in the last batch", surfaceWith(last, -largest, std::make_unique<FourTimesSmaller>())},
+        {"-inf once scaled, in a middle batch of many",
+         surfaceWith({1000, 17}, -largest, std::make_unique<FourTimesSmaller>(), 2100)},
         {"-inf once scaled, in the last of many batches",
          surfaceWith({2099, 1023}, -largest, std::make_unique<FourTimesSmaller>(), 2100)},
-        // In chunks of 128 rows, the first batch is one chunk and the second one row.
-        {"-inf once scaled, in a short batch behind the first",
-         surfaceWith({128, 1023}, -largest, std::make_unique<FourTimesSmaller>(), 129)},
-        {"-inf once scaled", surfaceWith(last, -largest, std::make_unique<FourTimesSmaller>())},
         {"the largest double once scaled", surfaceWith(last, largest / 4, std::make_unique<FourTimesSmaller>())},
     };
     const DoubleMatrix2D stored = surfaceWith(last, 1e-6, std::make_unique<HeightConverter>());
@@ -273,8 +275,8 @@ TEST_F(Hdf5Matrix, TheLargestDoubleIsNoHeightThatAReadGives) {
     EXPECT_EQ(read[0][1], inNanometers);
 }
 
-TEST_F(Hdf5Matrix, EachBatchOfALargeReadIsMarkedAndCheckedOnASecondThread) {
-    // Seventeen batches of the read, marked and checked on a second thread while the next are read.
+TEST_F(Hdf5Matrix, EachBatchOfALargeReadIsMarkedAndChecked) {
+    // Seventeen batches of the read, each marked and checked right after it is read.
     const DoubleMatrix2D written = SampleSurface(1e-9, 0, {0, 0, 1024, 2100}, false);
     element_.WriteDoubleMatrix("Surface", written);
     Close(*filer_);

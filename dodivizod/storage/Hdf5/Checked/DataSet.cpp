@@ -10,8 +10,6 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 namespace {
 
 constexpr StatusCode readFailed = StatusCode::ReadFailed;
-// The first batch, and each later one.
-constexpr std::uint64_t headBytes = std::uint64_t{256} << 10;
 constexpr std::uint64_t batchBytes = std::uint64_t{4} << 20;
 constexpr StatusCode writeFailed = StatusCode::WriteFailed;
 
@@ -139,29 +137,22 @@ void DataSet::ReadSlices(hid_t memoryType, hsize_t first, hsize_t count, void* v
     Read(memoryType, Slices(first, count), values);
 }
 
-DataSet::Batches DataSet::Division() const {
-    if (valueCount_ == 0) return {};
-    return {extents_.at(0), BatchLength(headBytes), BatchLength(batchBytes)};
-}
-
 void DataSet::ForEachBatch(const std::function<void(hsize_t, hsize_t)>& action) const {
-    const Batches batches = Division();
-    for (std::size_t batch = 0; batch < batches.Count(); ++batch) action(batches.First(batch), batches.Length(batch));
+    if (valueCount_ > 0) ForEachPiece(0, extents_.at(0), BatchLength(batchBytes), action);
 }
 
 void DataSet::WriteSlices(hid_t memoryType, hsize_t first, hsize_t count, const void* values) {
     if (valueCount_ == 0) return;
     const std::uint64_t sliceBytes = ValuesPerSlice() * Call(writeFailed, H5Tget_size, memoryType);
-    const hsize_t length = BatchLength(batchBytes);
     const Handle transfer = MakeTransferList(*type_, valueCount_, writeFailed);
-    for (hsize_t done = 0; done < count; done += length) {
-        const Box box = Slices(first + done, std::min(length, count - done));
+    ForEachPiece(first, count, BatchLength(batchBytes), [&](hsize_t from, hsize_t length) {
+        const Box box = Slices(from, length);
         const Handle source = MakeDataSpace(box.size, writeFailed);
         const Handle target = Select(extents_, box, writeFailed);
         Call(writeFailed, H5Dwrite, *dataSet_, memoryType, *source, *target, OrDefault(transfer),
-             static_cast<const std::byte*>(values) + done * sliceBytes);
+             static_cast<const std::byte*>(values) + (from - first) * sliceBytes);
         file_.RequireIntact();
-    }
+    });
 }
 
 void DataSet::SetLength(hsize_t length) {

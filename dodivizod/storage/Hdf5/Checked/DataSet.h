@@ -10,6 +10,13 @@
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
+/// Calls `action(first, count)` for the `count` slices from `first` on, in pieces of `length`, the last of which may
+/// be shorter. Every transfer that goes in pieces walks them so.
+template <class Action>
+void ForEachPiece(hsize_t first, hsize_t count, hsize_t length, Action&& action) {
+    for (hsize_t done = 0; done < count; done += length) action(first + done, std::min(length, count - done));
+}
+
 /// An open dataset whose values lie in its own file and can be counted. It must end before that file is closed.
 /// Reads fail with `ReadFailed` and writes with `WriteFailed`.
 ///
@@ -43,27 +50,9 @@ public:
     void ReadRun(hid_t memoryType, std::uint64_t first, std::uint64_t count, void* values) const;
     void ReadSlices(hid_t memoryType, hsize_t first, hsize_t count, void* values) const;
 
-    /// How all slices are divided into batches of whole chunks and a few mebibytes: plain numbers, which any thread
-    /// may use. The first batch is short, so that work on each batch before it is written, which cannot overlap the
-    /// write of the first, holds the write back little.
-    struct Batches {
-        hsize_t slices = 0;
-        /// Of the first batch.
-        hsize_t head = 1;
-        /// Of each later batch but the last.
-        hsize_t length = 1;
-
-        std::size_t Count() const {
-            return slices <= head ? (slices > 0 ? 1 : 0)
-                                  : 1 + static_cast<std::size_t>((slices - head + length - 1) / length);
-        }
-        hsize_t First(std::size_t batch) const { return batch == 0 ? 0 : head + (batch - 1) * length; }
-        hsize_t Length(std::size_t batch) const { return std::min(batch == 0 ? head : length, slices - First(batch)); }
-    };
-    Batches Division() const;
-    /// Calls `action` with each batch in turn.
+    /// Calls `action` with each batch of whole chunks and a few mebibytes, in order.
     void ForEachBatch(const std::function<void(hsize_t first, hsize_t count)>& action) const;
-    /// Stops soon after the disk has failed.
+    /// Writes in batches as `ForEachBatch` gives them, and stops soon after the disk has failed.
     void WriteSlices(hid_t memoryType, hsize_t first, hsize_t count, const void* values);
     void WriteAll(hid_t memoryType, const void* values) { WriteSlices(memoryType, 0, extents_.at(0), values); }
     /// Gives a table this many rows.
