@@ -87,25 +87,27 @@ Journal::Journal(const std::string& filePath) : path_(PathFor(filePath)), file_(
 }
 
 Journal::Journal(const std::string& filePath, Left) : path_(PathFor(filePath)), file_(path_, File::Mode::Read) {
-    if (ReadIndex()) return;
+    left_ = ReadIndex();
+    if (left_ == Ending::Committed) return;
     slots_.clear();
     finalSize_.reset();
 }
 
-bool Journal::ReadIndex() {
+Journal::Ending Journal::ReadIndex() {
     const std::uint64_t size = file_.Size();
     Closing closing{};
-    if (size < sizeof(closing)) return false;
+    if (size < sizeof(closing)) return Ending::Incomplete;
     file_.Read(size - sizeof(closing), std::as_writable_bytes(std::span(&closing, 1)));
     if (closing.begin != beginMark || closing.commit != commitMark || closing.pages > size / pageSize ||
         size != closing.pages * (pageSize + indexEntryBytes) + sizeof(closing)) {
-        return false;
+        return Ending::Incomplete;
     }
     std::vector<Word> index(closing.pages * 2);
     file_.Read(closing.pages * pageSize, std::as_writable_bytes(std::span(index)));
     Checksum whole(commitMark);
     whole.Add(std::as_bytes(std::span(index))).Add(closing.device).Add(closing.number).Add(closing.finalSize);
-    if (whole.Value() != closing.checksum) return false;
+    if (whole.Value() != closing.checksum) return Ending::Incomplete;
+    // From here on the journal was committed, and a page that does not match its checksum is damage.
 
     std::vector<std::byte> pages(pagesAtOnce * pageSize);
     for (std::uint64_t first = 0; first < closing.pages; first += pagesAtOnce) {
@@ -117,7 +119,7 @@ bool Journal::ReadIndex() {
             if (offset % pageSize != 0 ||
                 PageChecksum(offset, std::span(pages).subspan(page * pageSize, pageSize)) != checksum ||
                 !slots_.emplace(offset, first + page).second) {
-                return false;
+                return Ending::Damaged;
             }
             offsets_.push_back(offset);
             checksums_.push_back(checksum);
@@ -125,7 +127,7 @@ bool Journal::ReadIndex() {
     }
     finalSize_ = closing.finalSize;
     identity_ = {closing.device, closing.number};
-    return true;
+    return Ending::Committed;
 }
 
 void Journal::Put(std::span<const std::uint64_t> offsets, std::span<const std::byte> pages) {
@@ -230,7 +232,7 @@ void Journal::Discard() noexcept {
 bool Journal::FinishLeftChanges(File& file, const std::string& filePath) {
     if (!IsLeft(filePath)) return false;
     Journal left(filePath, Left{});
-    if (!left.finalSize_) {
+    if (left.left_ == Ending::Incomplete) {
         // Ended before its commit mark: the file holds none of its changes.
         File::Remove(left.path_);
         return true;
@@ -239,6 +241,7 @@ bool Journal::FinishLeftChanges(File& file, const std::string& filePath) {
         throw Failure(StatusCode::NotOpen, "The file has changes of a session that ended early in \"" + left.path_ +
                                                "\", but " + why + ", so they cannot be completed");
     };
+    if (left.left_ == Ending::Damaged) refuse("a page of them is damaged");
     if (left.identity_ != file.GetIdentity()) refuse("they are of another file");
     if (file.Size() < *left.finalSize_) refuse("the file lacks what that session added to it");
     left.Apply(file, true);

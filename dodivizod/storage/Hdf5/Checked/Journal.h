@@ -54,14 +54,21 @@ public:
 
     /// For an opener of a container that holds its exclusive lock: puts a complete journal that an earlier session
     /// left beside the file into it and removes the journal, or removes an incomplete one. False when there was none.
-    /// Fails with `NotOpen` when the journal is of another file or of a file without what the session added.
+    /// Fails with `NotOpen` when a committed journal is damaged, is of another file, or is of a file that lacks what
+    /// the session added.
     static bool FinishLeftChanges(File& file, const std::string& filePath);
 
 private:
     struct Left {};
-    /// Opens a journal that a session left behind; without a final size when it is not complete.
+    /// How the session that a journal was left by ended.
+    enum class Ending {
+        Incomplete,  ///< before the commit mark: the file holds none of its changes
+        Committed,   ///< after it: the file may hold a part of them
+        Damaged,     ///< after it, but a page no longer matches its checksum
+    };
+    /// Opens a journal that a session left behind; without a final size unless it was committed intact.
     Journal(const std::string& filePath, Left);
-    bool ReadIndex();
+    Ending ReadIndex();
 
     std::string path_;
     File file_;
@@ -74,6 +81,7 @@ private:
     std::optional<std::uint64_t> finalSize_;
     /// Of the file whose journal a session left.
     File::Identity identity_{};
+    Ending left_ = Ending::Incomplete;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

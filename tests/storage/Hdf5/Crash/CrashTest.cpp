@@ -203,5 +203,79 @@ TEST_F(ContainerCrash, AnInPlaceRewriteLargerThanMemoryLandsWholeOrNotAtAll) {
     ExpectAllOrNothingAtEveryFailure(fixture, RewriteLarge);
 }
 
+/// A session that was killed once its journal was committed, before a byte of it went into the file.
+class LeftJournal : public ContainerCrash {
+protected:
+    LeftJournal() {
+        const std::string fixture = ReadBytes(SamplePath("container-sequence.h5"));
+        before_ = Contents(Restore(path_, fixture));
+        CountWrites(path_, AppendAndEdit);
+        after_ = Contents(path_);
+        Restore(path_, fixture);
+        const pid_t child = fork();
+        if (child == 0) {
+            bool journaled = false;
+            const FileHook hook([&](Moment moment, const std::string& path) {
+                if (moment != Moment::Writing) return;
+                if (path.ends_with("-journal")) {
+                    journaled = true;
+                } else if (journaled) {
+                    std::raise(SIGKILL);
+                }
+            });
+            AppendAndEdit(path_);
+            _exit(0);
+        }
+        waitpid(child, nullptr, 0);
+    }
+
+    std::string Journal() const { return path_.string() + "-journal"; }
+
+    /// Every opener, in each mode, is refused with a message that holds `text`, and leaves file and journal.
+    void ExpectRefused(std::string_view text) const {
+        const std::string file = ReadBytes(path_);
+        const std::string journal = ReadBytes(Journal());
+        for (const std::uint32_t access : {DataFiler::ReadOnly, DataFiler::ReadWrite}) {
+            const Filer filer = OpenContainer(path_, access);
+            EXPECT_TRUE(Failed(*filer, StatusCode::NotOpen, text)) << access;
+        }
+        EXPECT_TRUE(ReadBytes(path_) == file);
+        EXPECT_TRUE(ReadBytes(Journal()) == journal);
+    }
+
+    const Path path_ = Scratch("container.h5");
+    std::string before_;
+    std::string after_;
+};
+
+TEST_F(LeftJournal, ACompleteOneGoesIntoTheFileAtTheNextOpening) {
+    ASSERT_TRUE(std::filesystem::exists(Journal()));
+    EXPECT_EQ(Contents(path_), after_);
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
+}
+
+TEST_F(LeftJournal, AnIncompleteOneIsDiscarded) {
+    std::filesystem::resize_file(Journal(), std::filesystem::file_size(Journal()) - 1);
+    EXPECT_EQ(Contents(path_), before_);
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
+}
+
+TEST_F(LeftJournal, ADamagedOneIsRefusedAndKept) {
+    Corrupt(Journal(), 100, "x");
+    ExpectRefused("a page of them is damaged");
+}
+
+TEST_F(LeftJournal, OneBesideAnotherFileIsRefusedAndKept) {
+    // A copy has the same bytes but is another file.
+    WriteBytes(Scratch("copy"), ReadBytes(path_));
+    std::filesystem::rename(Scratch("copy"), path_);
+    ExpectRefused("they are of another file");
+}
+
+TEST_F(LeftJournal, OneWhoseFileLacksTheSessionsAdditionsIsRefusedAndKept) {
+    std::filesystem::resize_file(path_, ReadBytes(SamplePath("container-sequence.h5")).size());
+    ExpectRefused("lacks what that session added");
+}
+
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests
