@@ -1,6 +1,7 @@
 #include "dodivizod/storage/Hdf5/Checked/StagedFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
@@ -45,24 +46,32 @@ void FinishLeftChangesForReader(const std::string& path) {
     writable->Close();
 }
 
+/// The path from the working directory at the opening, so that the journal stays beside the file when the program
+/// changes its directory.
+std::string FromRoot(const std::string& path) {
+    std::error_code noDirectory;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, noDirectory);
+    return noDirectory ? path : absolute.string();
+}
+
 }  // namespace
 
-StagedFile::StagedFile(const std::string& path, Mode mode) : path_(path), mode_(mode) {
-    if (mode == Mode::Read) FinishLeftChangesForReader(path);
+StagedFile::StagedFile(const std::string& path, Mode mode) : path_(FromRoot(path)), mode_(mode) {
+    if (mode == Mode::Read) FinishLeftChangesForReader(path_);
     file_.emplace(path, DiskMode(mode));
     if (!file_->TryLock(mode == Mode::Read ? File::Lock::Shared : File::Lock::Exclusive)) {
         throw Failure(StatusCode::NotOpen, "The file is in use");
     }
     if (mode == Mode::Read) {
         // No writer is within a session now, so a journal is one that could not be completed.
-        if (Journal::IsLeft(path))
+        if (Journal::IsLeft(path_))
             throw Failure(StatusCode::NotOpen, "The file has changes of a session that ended early, not yet complete");
     } else if (mode == Mode::Create) {
         if (file_->Size() > 0) SetDiskSize(0);
         // Of the content just cut.
-        File::Remove(Journal::PathFor(path));
+        File::Remove(Journal::PathFor(path_));
     } else {
-        Journal::FinishLeftChanges(*file_, path);
+        Journal::FinishLeftChanges(*file_, path_);
     }
     size_ = formerSize_ = diskSize_ = file_->Size();
 }

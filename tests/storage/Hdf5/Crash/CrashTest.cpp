@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -201,6 +202,28 @@ TEST_F(ContainerCrash, AnInPlaceRewriteLargerThanMemoryLandsWholeOrNotAtAll) {
     LargeSurface(5e-9);
     ExpectAllOrNothingAtEveryKill(fixture, [](const Path& path) { RewriteLarge(path); });
     ExpectAllOrNothingAtEveryFailure(fixture, RewriteLarge);
+}
+
+TEST_F(ContainerCrash, TheJournalLiesBesideTheFileAfterTheProgramChangesDirectory) {
+    const Path path = Scratch("container.h5");
+    Restore(path, ReadBytes(SamplePath("container-sequence.h5")));
+    const Path former = std::filesystem::current_path();
+    std::filesystem::current_path(path.parent_path());
+    std::set<std::string> written;
+    {
+        const FileHook hook([&](Moment moment, const std::string& at) {
+            if (moment == Moment::Writing) written.insert(at);
+        });
+        const Filer filer = OpenContainer("container.h5", DataFiler::ReadWrite);
+        std::filesystem::current_path(former);
+        ASSERT_TRUE(Succeeded(*filer));
+        auto& sequence = dynamic_cast<SequenceElement&>(*filer->GetElement(DataElementCategory::Sequence));
+        sequence.GetElement(0)->GetAttributes()->SetAttribute("comment", std::string("edited"));
+        filer->Close();
+        EXPECT_TRUE(Succeeded(*filer));
+    }
+    EXPECT_THAT(written, testing::Contains(path.string() + "-journal"));
+    EXPECT_EQ(written.size(), 2U);
 }
 
 /// A session that was killed once its journal was committed, before a byte of it went into the file.
