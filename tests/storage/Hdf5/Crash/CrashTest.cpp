@@ -277,6 +277,23 @@ TEST_F(LeftJournal, ACompleteOneGoesIntoTheFileAtTheNextOpening) {
     EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
+TEST_F(LeftJournal, AReaderThatMayNotWriteTheFileIsRefusedAndLeavesIt) {
+    const std::string file = ReadBytes(path_);
+    {
+        // The reader's first opening is the one for writing, with which it would complete the journal.
+        bool first = true;
+        const FileHook hook([&](Moment moment, const std::string& at) {
+            if (moment == Moment::Opening && at == path_.string() && std::exchange(first, false))
+                throw Storage::Failure(StatusCode::NotOpen, "Permission denied");
+        });
+        const Filer filer = OpenContainer(path_, DataFiler::ReadOnly);
+        EXPECT_TRUE(Failed(*filer, StatusCode::NotOpen, "only a program that may write the file can complete"));
+    }
+    EXPECT_TRUE(ReadBytes(path_) == file);
+    ASSERT_TRUE(std::filesystem::exists(Journal()));
+    EXPECT_EQ(Contents(path_), after_);
+}
+
 TEST_F(LeftJournal, AnIncompleteOneIsDiscarded) {
     std::filesystem::resize_file(Journal(), std::filesystem::file_size(Journal()) - 1);
     EXPECT_EQ(Contents(path_), before_);
