@@ -121,8 +121,8 @@ bool File::TryLock(Lock lock) {
     RequireOwnLocks(lock);
     while (flock(descriptor_, LOCK_NB | (lock == Lock::Shared ? LOCK_SH : LOCK_EX)) != 0) {
         if (errno == EWOULDBLOCK) return false;
-        if (IsWithoutLocks(errno)) return true;
-        // Any other answer grants nothing, and a cut that went on without the lock could lose another's work.
+        // No file system refuses this lock for want of it: every other answer, a lack of memory for lock records
+        // (ENOLCK) too, grants nothing, and a cut that went on without the lock could lose another's work.
         if (errno != EINTR) throw Failure(StatusCode::NotOpen, "The file could not be locked: " + Reason(errno));
     }
     return true;

@@ -72,9 +72,8 @@ public:
     /// working directory at the opening, so a later change of directory moves nothing. Fails with `ReadFailed` when
     /// the path cannot be looked up.
     bool IsAtPath() const;
-    /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. A file
-    /// system without locks never refuses; any other refusal fails with `NotOpen`. It is apart from the whole-file
-    /// locks.
+    /// Takes an advisory lock until the file is closed; false when another opener's lock is in the way. Any other
+    /// refusal fails with `NotOpen`. It is apart from the whole-file locks.
     bool TryLock(Lock lock);
     /// Takes the openers' lock, shared, until the file is closed: every filer, reader or writer, holds it while it
     /// has the file open, and a `Create` by another opener, which takes it exclusively for its cut, then fails with

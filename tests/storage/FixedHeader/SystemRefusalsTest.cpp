@@ -1,5 +1,5 @@
-// What the system refuses: the openers' lock, which only a file system that keeps no such locks lets an opener go
-// without, and the cut that takes back a failed write, after which the filer writes nothing more.
+// What the system refuses: the openers' lock, without which no filer opens, and the cut that takes back a failed
+// write, after which the filer writes nothing more.
 
 #include <dlfcn.h>
 
@@ -62,7 +62,9 @@ protected:
     const DoubleMatrix2D surface = SampleSurface(1e-9, 0, sampleWindow, false);
 };
 
-INSTANTIATE_TEST_SUITE_P(, LockRefused, testing::Values(EIO, ENOMEM, EBADF));
+// ENOLCK and EINVAL too, which the whole-file locks take for a file system without such locks: the openers' lock has
+// no such file system, and ENOLCK is a lack of memory for lock records.
+INSTANTIATE_TEST_SUITE_P(, LockRefused, testing::Values(EIO, ENOMEM, EBADF, ENOLCK, EINVAL));
 
 TEST_P(LockRefused, NoFilerOpensAndAnotherWritersFileStaysWhole) {
     const Path path = Scratch();
@@ -83,20 +85,6 @@ TEST_P(LockRefused, NoFilerOpensAndAnotherWritersFileStaysWhole) {
             }
         }
     }
-    Close(*writer);
-    EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, 1e-9));
-}
-
-using WithoutLocks = LockRefused;
-
-INSTANTIATE_TEST_SUITE_P(, WithoutLocks, testing::Values(ENOLCK, EINVAL));
-
-TEST_P(WithoutLocks, AFileSystemThatKeepsNoneLetsTheFilersGoOn) {
-    const Fails fails(flockError, GetParam());
-    const Path path = Scratch();
-    const auto writer = OpenOwnFiler("Legacy", path, DataFiler::Create);
-    NewMeasurement(*writer).WriteMeasurement(&surface, noIntensity, nullptr);
-    EXPECT_TRUE(Succeeded(MeasurementOf(*writer)));
     Close(*writer);
     EXPECT_TRUE(SameValues(ReadSurface("Legacy", path), surface, 1e-9));
 }

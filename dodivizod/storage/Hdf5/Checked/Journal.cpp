@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <random>
 
 #include "dodivizod/storage/Core/Failure.h"
 
@@ -14,6 +15,9 @@ using Word = std::uint64_t;
 
 constexpr Word beginMark = 0x314C4E524A5A4444;   // "DDZJRNL1" as it lies in the file
 constexpr Word commitMark = 0x444554544D4D4F43;  // "COMMITED"
+/// What the file's first bytes hold, with the session's number behind it, while its pages are being put in: the first
+/// page, which holds a container's signature, goes in last. No reader takes such a file for a container.
+constexpr Word busyMark = 0x2159535542435A44;  // "DZCBUSY!"
 
 /// What follows the index. Its checksum covers the index and the fields before it.
 struct Closing {
@@ -21,6 +25,11 @@ struct Closing {
     Word device;
     Word number;
     Word finalSize;
+    /// The file's size at the commit, and a checksum of its first page then, as they are until the pages go in.
+    Word sizeAtCommit;
+    Word firstPageAtCommit;
+    /// The session's number, which the busy mark carries.
+    Word session;
     Word pages;
     Word checksum;
     Word commit;
@@ -74,6 +83,28 @@ private:
 
 Word PageChecksum(std::uint64_t offset, std::span<const std::byte> page) { return Checksum(offset).Add(page).Value(); }
 
+Word ClosingChecksum(std::span<const Word> index, const Closing& closing) {
+    Checksum checksum(commitMark);
+    checksum.Add(std::as_bytes(index));
+    for (const Word field : {closing.device, closing.number, closing.finalSize, closing.sizeAtCommit,
+                             closing.firstPageAtCommit, closing.session})
+        checksum.Add(field);
+    return checksum.Value();
+}
+
+/// The file's first page as it is now; zeros where the file ends.
+std::array<std::byte, Journal::pageSize> FirstPage(const File& file) {
+    std::array<std::byte, Journal::pageSize> page{};
+    static_cast<void>(file.ReadSome(0, page));
+    return page;
+}
+
+std::array<Word, 2> Leading(std::span<const std::byte> page) {
+    std::array<Word, 2> words{};
+    std::memcpy(words.data(), page.data(), sizeof(words));
+    return words;
+}
+
 /// How many pages a journal reads or writes at once.
 constexpr std::size_t pagesAtOnce = 256;
 
@@ -104,9 +135,7 @@ Journal::Ending Journal::ReadIndex() {
     }
     std::vector<Word> index(closing.pages * 2);
     file_.Read(closing.pages * pageSize, std::as_writable_bytes(std::span(index)));
-    Checksum whole(commitMark);
-    whole.Add(std::as_bytes(std::span(index))).Add(closing.device).Add(closing.number).Add(closing.finalSize);
-    if (whole.Value() != closing.checksum) return Ending::Incomplete;
+    if (ClosingChecksum(index, closing) != closing.checksum) return Ending::Incomplete;
     // From here on the journal was committed, and a page that does not match its checksum is damage.
 
     std::vector<std::byte> pages(pagesAtOnce * pageSize);
@@ -127,6 +156,9 @@ Journal::Ending Journal::ReadIndex() {
     }
     finalSize_ = closing.finalSize;
     identity_ = {closing.device, closing.number};
+    sizeAtCommit_ = closing.sizeAtCommit;
+    firstPageAtCommit_ = closing.firstPageAtCommit;
+    session_ = closing.session;
     return Ending::Committed;
 }
 
@@ -174,6 +206,11 @@ void Journal::Overlay(std::uint64_t offset, std::span<std::byte> bytes) const {
 }
 
 void Journal::Commit(const File& file, std::uint64_t finalSize, bool toDisk) {
+    // The first page goes in last, over the busy mark, so the journal holds it whether the session changed it or not.
+    if (!slots_.contains(0)) {
+        const std::array<std::uint64_t, 1> first{0};
+        Put(first, FirstPage(file));
+    }
     std::vector<Word> index;
     index.reserve(offsets_.size() * 2);
     for (std::size_t slot = 0; slot < offsets_.size(); ++slot) {
@@ -181,13 +218,13 @@ void Journal::Commit(const File& file, std::uint64_t finalSize, bool toDisk) {
         index.push_back(checksums_[slot]);
     }
     const File::Identity identity = file.GetIdentity();
-    Closing closing{beginMark, identity.device, identity.number, finalSize, offsets_.size(), 0, commitMark};
-    closing.checksum = Checksum(commitMark)
-                           .Add(std::as_bytes(std::span(index)))
-                           .Add(closing.device)
-                           .Add(closing.number)
-                           .Add(closing.finalSize)
-                           .Value();
+    sizeAtCommit_ = file.Size();
+    firstPageAtCommit_ = PageChecksum(0, FirstPage(file));
+    session_ = std::random_device()();
+    session_ = session_ << 32 | std::random_device()();
+    Closing closing{beginMark,          identity.device, identity.number, finalSize, sizeAtCommit_,
+                    firstPageAtCommit_, session_,        offsets_.size(), 0,         commitMark};
+    closing.checksum = ClosingChecksum(index, closing);
     const std::uint64_t indexAt = offsets_.size() * pageSize;
     file_.Write(indexAt, std::as_bytes(std::span(index)));
     // The commit mark comes last, so that a journal that ends before it is seen as incomplete.
@@ -203,6 +240,9 @@ void Journal::Commit(const File& file, std::uint64_t finalSize, bool toDisk) {
 
 void Journal::Apply(File& file, bool toDisk) {
     if (!finalSize_) throw Failure(StatusCode::General, "The journal has not been committed");
+    const std::array<Word, 2> busy{busyMark, session_};
+    file.Write(0, std::as_bytes(std::span(busy)));
+    if (toDisk) file.Sync();
     std::vector<std::byte> pages(pagesAtOnce * pageSize);
     for (std::size_t first = 0; first < offsets_.size(); first += pagesAtOnce) {
         const std::size_t count = std::min(pagesAtOnce, offsets_.size() - first);
@@ -211,10 +251,15 @@ void Journal::Apply(File& file, bool toDisk) {
         for (std::size_t run = 0, end = 0; run < count; run = end) {
             for (end = run + 1; end < count && offsets_[first + end] == offsets_[first + run] + (end - run) * pageSize;)
                 ++end;
-            file.Write(offsets_[first + run], std::span(pages).subspan(run * pageSize, (end - run) * pageSize));
+            const std::size_t from = offsets_[first + run] == 0 ? run + 1 : run;
+            if (from < end)
+                file.Write(offsets_[first + from], std::span(pages).subspan(from * pageSize, (end - from) * pageSize));
         }
     }
     if (!file.Truncate(*finalSize_)) throw Failure(StatusCode::WriteFailed, "Failed to set the size of the file");
+    std::array<std::byte, pageSize> firstPage{};
+    Get(0, firstPage);
+    file.Write(0, std::span(firstPage).first(std::min<std::uint64_t>(pageSize, *finalSize_)));
     if (toDisk) file.Sync();
     File::Remove(path_);
 }
@@ -243,9 +288,21 @@ bool Journal::FinishLeftChanges(File& file, const std::string& filePath) {
     };
     if (left.left_ == Ending::Damaged) refuse("a page of them is damaged");
     if (left.identity_ != file.GetIdentity()) refuse("they are of another file");
-    if (file.Size() < *left.finalSize_) refuse("the file lacks what that session added to it");
-    left.Apply(file, true);
+    const std::array<std::byte, pageSize> onDisk = FirstPage(file);
+    const bool putting = Leading(onDisk) == std::array<Word, 2>{busyMark, left.session_};
+    const bool untouched = file.Size() == left.sizeAtCommit_ && PageChecksum(0, onDisk) == left.firstPageAtCommit_;
+    if (putting || untouched) {
+        left.Apply(file, true);
+        return true;
+    }
+    std::array<std::byte, pageSize> lastPut{};
+    left.Get(0, lastPut);
+    // The first page went in last: once it is there, all of them are.
+    if (file.Size() != *left.finalSize_ || onDisk != lastPut) refuse("the file has changed since");
+    File::Remove(left.path_);
     return true;
 }
+
+bool Journal::IsBusy(const File& file) { return Leading(FirstPage(file))[0] == busyMark; }
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

@@ -16,10 +16,13 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 /// all in it, under the file's path with "-journal" behind it.
 ///
 /// A journal is a run of pages of the file and, once it is complete, an index with each page's place in the file and
-/// checksum, then a closing record with the file's identity, its final size and a checksum of the index: the commit
-/// mark. Only a complete journal goes into the file, so a session that ends at any moment leaves the file with all of
-/// its changes or with none. The next opener finishes a journal that a session left behind, under the file's
-/// exclusive lock: a complete one goes into the file, an incomplete one is discarded.
+/// checksum, then a closing record with the file's identity, its final size, what its size and first page were at the
+/// commit, and a checksum of the index: the commit mark. The pages go in behind a busy mark in the file's first bytes,
+/// and the first page, which holds the signature, goes in last. Only a complete journal goes into the file, so a
+/// session that ends at any moment leaves the file with all of its changes or with none. The next opener finishes a
+/// journal that a session left behind, under the file's exclusive lock: a complete one goes into the file, an
+/// incomplete one is discarded. A complete one goes in only while the file is as the session left it: untouched since
+/// the commit, or bearing the session's busy mark.
 ///
 /// The `StagedFile` that writes a file owns its journal; one thread uses it.
 class Journal {
@@ -54,9 +57,11 @@ public:
 
     /// For an opener of a container that holds its exclusive lock: puts a complete journal that an earlier session
     /// left beside the file into it and removes the journal, or removes an incomplete one. False when there was none.
-    /// Fails with `NotOpen` when a committed journal is damaged, is of another file, or is of a file that lacks what
-    /// the session added.
+    /// Fails with `NotOpen` when a committed journal is damaged, is of another file, or finds the file changed since.
     static bool FinishLeftChanges(File& file, const std::string& filePath);
+    /// Whether a session that ended early was putting its pages into the file: then it begins with a mark that no
+    /// reader takes for a container, and only its journal completes it.
+    static bool IsBusy(const File& file);
 
 private:
     struct Left {};
@@ -82,6 +87,11 @@ private:
     /// Of the file whose journal a session left.
     File::Identity identity_{};
     Ending left_ = Ending::Incomplete;
+    /// The file's size and a checksum of its first page at the commit, and the number that tells this session's busy
+    /// mark from another's.
+    std::uint64_t sizeAtCommit_ = 0;
+    std::uint64_t firstPageAtCommit_ = 0;
+    std::uint64_t session_ = 0;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

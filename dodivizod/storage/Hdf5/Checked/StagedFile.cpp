@@ -46,22 +46,28 @@ void FinishLeftChangesForReader(const std::string& path) {
     writable->Close();
 }
 
-/// The path from the working directory at the opening, so that the journal stays beside the file when the program
-/// changes its directory.
-std::string FromRoot(const std::string& path) {
-    std::error_code noDirectory;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, noDirectory);
-    return noDirectory ? path : absolute.string();
+/// The file's own path, without links, from the root: the journal lies beside it whatever path, link or working
+/// directory the program names the file by.
+std::string RealPath(const std::string& path) {
+    std::error_code unknown;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, unknown);
+    return unknown ? path : real.string();
 }
+
+constexpr const char* busyElsewhere =
+    "The file holds a part of the changes of a session that ended early; the rest lies in a journal beside the name "
+    "by which that session opened it";
 
 }  // namespace
 
-StagedFile::StagedFile(const std::string& path, Mode mode) : path_(FromRoot(path)), mode_(mode) {
+StagedFile::StagedFile(const std::string& path, Mode mode) : path_(RealPath(path)), mode_(mode) {
     if (mode == Mode::Read) FinishLeftChangesForReader(path_);
     file_.emplace(path, DiskMode(mode));
     if (!file_->TryLock(mode == Mode::Read ? File::Lock::Shared : File::Lock::Exclusive)) {
         throw Failure(StatusCode::NotOpen, "The file is in use");
     }
+    // A file that did not exist before has its own path only now.
+    path_ = RealPath(path);
     if (mode == Mode::Read) {
         // No writer is within a session now, so a journal is one that could not be completed.
         if (Journal::IsLeft(path_))
@@ -73,6 +79,7 @@ StagedFile::StagedFile(const std::string& path, Mode mode) : path_(FromRoot(path
     } else {
         Journal::FinishLeftChanges(*file_, path_);
     }
+    if (mode != Mode::Create && Journal::IsBusy(*file_)) throw Failure(StatusCode::NotOpen, busyElsewhere);
     size_ = formerSize_ = diskSize_ = file_->Size();
 }
 
@@ -200,6 +207,8 @@ void StagedFile::Commit() {
     // The journal refers to the additions, so they reach the disk before it is committed.
     if (waitForDisk) file_->Sync();
     journal_->Commit(*file_, size_, waitForDisk);
+    // The commit waited for the disk, which gave other programs time to replace or change the file.
+    RequireAsLeft();
     committed_ = true;
     try {
         journal_->Apply(*file_, waitForDisk);

@@ -230,23 +230,30 @@ TEST_F(ContainerCrash, TheJournalLiesBesideTheFileAfterTheProgramChangesDirector
 class LeftJournal : public ContainerCrash {
 protected:
     LeftJournal() {
-        const std::string fixture = ReadBytes(SamplePath("container-sequence.h5"));
-        before_ = Contents(Restore(path_, fixture));
+        fixture_ = ReadBytes(SamplePath("container-sequence.h5"));
+        before_ = Contents(Restore(path_, fixture_));
         CountWrites(path_, AppendAndEdit);
         after_ = Contents(path_);
-        Restore(path_, fixture);
+        Leave(path_, 0);
+    }
+
+    /// Runs the session through `openedAs` in a child, which is killed once it has committed its journal and made
+    /// `written` writes to the file.
+    void Leave(const Path& openedAs, int written) const {
+        Restore(path_, fixture_);
         const pid_t child = fork();
         if (child == 0) {
             bool journaled = false;
+            int count = 0;
             const FileHook hook([&](Moment moment, const std::string& path) {
                 if (moment != Moment::Writing) return;
                 if (path.ends_with("-journal")) {
                     journaled = true;
-                } else if (journaled) {
+                } else if (journaled && count++ == written) {
                     std::raise(SIGKILL);
                 }
             });
-            AppendAndEdit(path_);
+            AppendAndEdit(openedAs);
             _exit(0);
         }
         waitpid(child, nullptr, 0);
@@ -267,6 +274,7 @@ protected:
     }
 
     const Path path_ = Scratch("container.h5");
+    std::string fixture_;
     std::string before_;
     std::string after_;
 };
@@ -275,6 +283,36 @@ TEST_F(LeftJournal, ACompleteOneGoesIntoTheFileAtTheNextOpening) {
     ASSERT_TRUE(std::filesystem::exists(Journal()));
     EXPECT_EQ(Contents(path_), after_);
     EXPECT_FALSE(std::filesystem::exists(Journal()));
+}
+
+TEST_F(LeftJournal, LiesBesideTheFileItselfWhateverNameTheSessionOpenedItBy) {
+    // A session through a link, killed before and after its first write to the file, which marks it busy.
+    std::filesystem::create_symlink(path_, Scratch("link.h5"));
+    for (const int written : {0, 1, 2}) {
+        SCOPED_TRACE(written);
+        Leave(Scratch("link.h5"), written);
+        ASSERT_TRUE(std::filesystem::exists(Journal()));
+        EXPECT_EQ(Contents(path_), after_);
+    }
+}
+
+TEST_F(LeftJournal, AFileMarkedBusyIsRefusedByANameWithoutTheJournal) {
+    // Two names of one file: the journal lies beside the one that the session used.
+    Leave(path_, 1);
+    std::filesystem::create_hard_link(path_, Scratch("other.h5"));
+    const std::string bytes = ReadBytes(path_);
+    for (const std::uint32_t access : {DataFiler::ReadOnly, DataFiler::ReadWrite}) {
+        const Filer filer = OpenContainer(Scratch("other.h5"), access);
+        EXPECT_TRUE(Failed(*filer, StatusCode::NotOpen, "the rest lies in a journal beside the name")) << access;
+    }
+    EXPECT_TRUE(ReadBytes(path_) == bytes);
+    EXPECT_EQ(Contents(path_), after_);
+}
+
+TEST_F(LeftJournal, OneWhoseFileWasChangedInPlaceSinceIsRefusedAndKept) {
+    // Another file's bytes where the session's file was, as a reused file number would give.
+    WriteBytes(path_, ReadBytes(SamplePath("container-measurement.h5")));
+    ExpectRefused("the file has changed since");
 }
 
 TEST_F(LeftJournal, AReaderThatMayNotWriteTheFileIsRefusedAndLeavesIt) {
@@ -312,9 +350,9 @@ TEST_F(LeftJournal, OneBesideAnotherFileIsRefusedAndKept) {
     ExpectRefused("they are of another file");
 }
 
-TEST_F(LeftJournal, OneWhoseFileLacksTheSessionsAdditionsIsRefusedAndKept) {
+TEST_F(LeftJournal, OneWhoseFileWasCutSinceIsRefusedAndKept) {
     std::filesystem::resize_file(path_, ReadBytes(SamplePath("container-sequence.h5")).size());
-    ExpectRefused("lacks what that session added");
+    ExpectRefused("the file has changed since");
 }
 
 }  // namespace
