@@ -169,8 +169,8 @@ void ExpectRefusedThenTaken(Element& element, const Path& path, int bits, int at
     const std::string before = ReadBytes(path);
     write(LargeFrames(bits, at, top + 1));
     EXPECT_TRUE(Failed(element, StatusCode::WriteFailed,
-                       "A value of FrameBuffer would be stored as " + std::to_string(top + 1) + "; the format holds 0 to " +
-                           std::to_string(top)));
+                       "A value of FrameBuffer would be stored as " + std::to_string(top + 1) +
+                           "; the format holds 0 to " + std::to_string(top)));
     EXPECT_TRUE(ReadBytes(path) == before) << "the refused write changed the file";
     write(LargeFrames(bits, at, top));
     EXPECT_TRUE(Succeeded(element));

@@ -48,7 +48,7 @@ std::optional<std::int64_t> FromLocalTime(const LocalTime& local) {
         return std::nullopt;
     // The wall clock read as if it were UTC; the time lies one of the zone's offsets before it.
     const std::int64_t asUtc = static_cast<std::int64_t>(sys_days(date).time_since_epoch().count()) * secondsPerDay +
-                               local.hour * 3600 + local.minute * 60 + local.second;
+                               std::int64_t{local.hour} * 3600 + std::int64_t{local.minute} * 60 + local.second;
 
     // No zone changes its offset twice within a day, so the offsets a day before and a day after are all that the
     // wall clock may stand for. One that holds at its own time gives a time that the clock shows.
