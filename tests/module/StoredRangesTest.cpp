@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "tests/module/Formats.h"
@@ -124,7 +126,7 @@ protected:
     }
 };
 
-TEST_F(StoredRanges, AValueThatWouldNotReadBackIsRefusedBeforeAnythingIsWritten) {
+TEST_F(StoredRanges, AValueThatWouldNotReadBackIsRefusedAndLeavesTheNewFileEmpty) {
     for (const StoredValue& row : storedValues) {
         SCOPED_TRACE(Label(row));
         std::filesystem::remove(Scratch());
@@ -139,21 +141,121 @@ TEST_F(StoredRanges, AValueThatWouldNotReadBackIsRefusedBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(StoredRanges, APixelAboveTheTopValueIsRefusedInAnyFrame) {
-    // Nine frames, with the pixel in the first, a middle one, or one of the last two.
-    const StoredValue over[] = {{"Legacy", "FrameBuffer", 1024, 10, true}, {"SWLI", "FrameBuffer", 16384, 14, true}};
-    for (const StoredValue& row : over) {
-        for (const int at : {0, 4, 7, 8}) {
-            SCOPED_TRACE(Label(row) + " in frame " + std::to_string(at));
-            std::filesystem::remove(Scratch());
-            const auto [status, written] = Write(row, {9, at});
-            EXPECT_EQ(status.GetCode(), StatusCode::WriteFailed) << status.GetPrintString();
-            EXPECT_EQ(written, 0);
+/// Frames of 512 KiB each at 16 bits, nine of them: enough that the first frames have reached the file by the time
+/// that a write meets the last, and that a frame whose pixels are the file's bytes goes to the file straight from
+/// the host's memory.
+constexpr Window2D largeWindow(0, 0, 512, 512);
+
+/// Nine large frames of `bits`, with `pixel` at one point of frame `at`.
+FrameBuffer LargeFrames(int bits, int at, int pixel) {
+    FrameBuffer frames = SampleFrames(bits, 9, largeWindow);
+    frames.GetFrame<std::uint16_t>(at, frames)[1][2] = static_cast<std::uint16_t>(pixel);
+    return frames;
+}
+
+/// Writes large frames of `bits` into the measurement, or acquisition, `element`: first with the top value plus one
+/// in frame `at`, which must be refused and leave `path` byte for byte as it was, then with the top value itself,
+/// which must be taken. So the refusal leaves no trace of the item in the element either.
+template <class Element>
+void ExpectRefusedThenTaken(Element& element, const Path& path, int bits, int at) {
+    const auto write = [&](const FrameBuffer& frames) {
+        if constexpr (std::is_base_of_v<AcquisitionElement, Element>) {
+            element.WriteAcquisition({.frameBuffer = &frames});
+        } else {
+            element.WriteMeasurement(static_cast<const DoubleMatrix2D*>(nullptr), &frames, nullptr);
         }
-        const StoredValue top{row.format, row.item, *row.value - 1, row.bits, false};
+    };
+    const int top = (1 << bits) - 1;
+    const std::string before = ReadBytes(path);
+    write(LargeFrames(bits, at, top + 1));
+    EXPECT_TRUE(Failed(element, StatusCode::WriteFailed,
+                       "A value of FrameBuffer would be stored as " + std::to_string(top + 1) +
+                           "; the format holds 0 to " + std::to_string(top)));
+    EXPECT_TRUE(ReadBytes(path) == before) << "the refused write changed the file";
+    write(LargeFrames(bits, at, top));
+    EXPECT_TRUE(Succeeded(element));
+}
+
+/// The element's frames read back as large frames with the top value in frame `at`.
+testing::AssertionResult FramesReadBack(DataElement& element, int bits, int at) {
+    FrameBuffer read;
+    element.ReadFrameBuffer("FrameBuffer", read, nullptr);
+    if (!Succeeded(element)) return Succeeded(element);
+    return SameFrames(read, LargeFrames(bits, at, (1 << bits) - 1));
+}
+
+constexpr int framesToCheck[] = {0, 4, 8};
+
+TEST_F(StoredRanges, APixelAboveTheTopValueInAnyClassicFrameLeavesTheFileAndASecondWritersMemberAsTheyWere) {
+    constexpr int bits = 10;
+    for (const int at : framesToCheck) {
+        SCOPED_TRACE("in frame " + std::to_string(at));
+        const Path path = CopyOfSample("classic-2-sequence.bin");
+        const auto late = Open("Legacy", path, DataFiler::ReadWrite);
+        const int members = SequenceOf(*late).GetCount();
+        const DoubleMatrix2D othersSurface = SampleSurface(1e-9, members);
+        {
+            const auto early = Open("Legacy", path, DataFiler::ReadWrite);
+            MeasurementElement& others = NewMeasurement(*early, &SequenceOf(*early));
+            others.WriteMeasurement(&othersSurface, noIntensity, nullptr);
+            ASSERT_TRUE(Succeeded(others));
+            Close(*early);
+        }
+        ExpectRefusedThenTaken(NewMeasurement(*late, &SequenceOf(*late)), path, bits, at);
+        Close(*late);
+
+        const auto reader = Open("Legacy", path);
+        SequenceElement& sequence = SequenceOf(*reader);
+        ASSERT_EQ(sequence.GetCount(), members + 2);
+        DoubleMatrix2D read;
+        auto& others = dynamic_cast<MeasurementElement&>(*sequence.GetElement(members));
+        others.ReadSurface(read, nullptr);
+        EXPECT_TRUE(Succeeded(others));
+        EXPECT_TRUE(SameValues(read, othersSurface, phaseStep));
+        EXPECT_TRUE(FramesReadBack(*sequence.GetElement(members + 1), bits, at));
+    }
+}
+
+TEST_F(StoredRanges, APixelAboveTheTopValueInAnyAsciiFrameLeavesTheFileEmpty) {
+    constexpr int bits = 12;
+    for (const int at : framesToCheck) {
+        SCOPED_TRACE("in frame " + std::to_string(at));
         std::filesystem::remove(Scratch());
-        EXPECT_TRUE(Write(top, {9, 8}).first.IsSuccess());
-        EXPECT_TRUE(ReadsBack(top, {9, 8}));
+        {
+            const auto filer = Open("Ascii", Scratch(), DataFiler::Create);
+            ExpectRefusedThenTaken(NewMeasurement(*filer), Scratch(), bits, at);
+            Close(*filer);
+        }
+        const auto filer = Open("Ascii", Scratch());
+        EXPECT_TRUE(FramesReadBack(MeasurementOf(*filer), bits, at));
+    }
+}
+
+TEST_F(StoredRanges, APixelAboveTheTopValueInAnySwliFrameLeavesTheStoredHeaderAndMapsAsTheyWere) {
+    constexpr int bits = 14;
+    const IntMatrix2D peakFrame = MakeIntMatrix(largeWindow, [](int row, int column) { return row + column; });
+    for (const int at : framesToCheck) {
+        SCOPED_TRACE("in frame " + std::to_string(at));
+        std::filesystem::remove(Scratch());
+        {
+            const auto filer = Open("Legacy", Scratch(), DataFiler::Create);
+            AcquisitionElement& element = NewAcquisition(*filer);
+            element.WriteAcquisition({.peakFrame = &peakFrame});
+            ASSERT_TRUE(Succeeded(element));
+            Close(*filer);
+        }
+        {
+            const auto filer = Open("Legacy", Scratch(), DataFiler::ReadWrite);
+            ExpectRefusedThenTaken(AcquisitionOf(*filer), Scratch(), bits, at);
+            Close(*filer);
+        }
+        const auto filer = Open("Legacy", Scratch());
+        AcquisitionElement& element = AcquisitionOf(*filer);
+        EXPECT_TRUE(FramesReadBack(element, bits, at));
+        IntMatrix2D read;
+        element.ReadIntMatrix("Peak Frame", read, nullptr);
+        EXPECT_TRUE(Succeeded(element));
+        EXPECT_TRUE(SameValues(read, peakFrame));
     }
 }
 

@@ -14,7 +14,8 @@ namespace {
 using Place = const std::string&;
 
 std::string PlaceOf(int tag, std::string_view part) {
-    // Hosts know the label's message with its second dot.
+    // The dimension label's place has two dots, as in "ReferenceTag3..dimLabel": hosts know its message in that
+    // form, so it stays.
     return "ReferenceTag" + std::to_string(tag) + (part == "dimLabel" ? ".." : ".") + std::string(part);
 }
 

@@ -13,10 +13,11 @@ class BlockWriter {
 public:
     explicit BlockWriter(OutputStream& out) : out_(out), start_(out.Position()) {}
 
-    /// Writes `rule` of each value of a matrix or a frame buffer.
+    /// Writes `rule` of each value of a matrix or a frame buffer, a row at a time after the rule's check of it.
     template <class Data, class Rule>
     void WriteValues(const Data& data, Rule rule) {
         ForEachRow(data, [&](auto row) {
+            RequireValuesStorable(rule, row);
             for (const auto value : row) WriteValue(rule(value));
         });
     }
@@ -89,8 +90,11 @@ void AsciiMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStr
     BlockWriter intensities(out);
     if (HasCells(data.intensity)) intensities.WriteValues(*data.intensity, IntensityRule(*data.intensity));
     if (HasCells(data.frameBuffer)) {
+        // The frames' top value marks a pixel without data, and the block has its own code for that.
         const int top = data.frameBuffer->GetMaxValue();
-        intensities.WriteValues(*data.frameBuffer, [top](int pixel) { return pixel < top ? pixel : noIntensity; });
+        intensities.WriteValues(*data.frameBuffer,
+                                PixelWithinResolution(names::frameBuffer, *data.frameBuffer,
+                                                      [top](int pixel) { return pixel < top ? pixel : noIntensity; }));
     }
     intensities.WriteBlockEnd(Header(), intensityBlock);
 

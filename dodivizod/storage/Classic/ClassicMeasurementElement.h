@@ -34,7 +34,6 @@ protected:
 
 private:
     void ValidateForWrite(const MeasurementData& data) const final {
-        if (HasCells(data.frameBuffer)) RequirePixelsWithinResolution(names::frameBuffer, *data.frameBuffer);
         if (!HasCells(data.surface)) return;
         RequireHeightConverter(*data.surface);
         RequireLateralAxes(*data.surface);

@@ -74,7 +74,7 @@ AttributeValue GetSerialNumber(const Header& header, std::string_view /*fields*/
 
 void SetSerialNumber(Header& header, std::string_view /*fields*/, const AttributeValue& value) {
     std::string_view text = std::get<std::string>(value);
-    // No text is no serial number, as the getter shows it.
+    // An empty text stores 0, which means no serial number: the getter shows 0 as an empty text.
     const std::int64_t serial = ConsumeNumberText<std::int64_t>(longSerial, text, 0);
     const bool isShort = serial >= 0 && serial <= std::numeric_limits<std::uint16_t>::max();
     header.SetExact(longSerial, isShort ? 0 : serial);

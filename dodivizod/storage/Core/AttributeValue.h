@@ -51,8 +51,9 @@ inline constexpr double floatUnderflow = 0x1p-150;
 /// zero is no integer of any integer type (NaN, an infinity, or beyond -2^63 to 2^64 - 1), or for a double whose
 /// nearest float is no finite number (NaN, an infinity, or one beyond the float's range) or a zero although it is
 /// none. Such a value has no low bits to keep, or no float near it, so no number would be more right than another;
-/// and a zero would turn a small number into none, or into the code of an unknown one. A float is a float as it is,
-/// whatever it holds.
+/// and a zero would turn a small number into none, or into the code of an unknown one. A float going to a float
+/// always has its value, a NaN or an infinity included: it is passed on unchanged. A float field refuses those on
+/// its own (`LacksFieldValueAs`).
 template <class To, class From>
 constexpr bool HasValueAs(From value) {
     if constexpr (std::is_floating_point_v<From> && std::is_integral_v<To>) {

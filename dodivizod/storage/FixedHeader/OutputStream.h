@@ -31,19 +31,28 @@ public:
     std::uint64_t Position() const { return flushed_ + used_; }
     void Flush();
 
-    /// Stores `rule(value)` for each value as a `Stored` in the byte order `Order`.
+    /// Stores `rule(value)` for each value as a `Stored` in the byte order `Order`. A rule with a check sees each run
+    /// of values before it is converted (`RequireValuesStorable`); after a refusal, what the stream holds is not the
+    /// file's to keep.
     template <class Stored, std::endian Order, class T, class Rule>
     void WriteValues(std::span<const T> values, Rule rule) {
         if constexpr (keepsBytes<T, Stored, Order, Rule>) {
             if (values.size_bytes() >= capacity) {
                 Flush();
-                return WriteToFile(std::as_bytes(values));
+                while (!values.empty()) {
+                    const std::span<const T> run = values.first(std::min(values.size(), directRun / sizeof(T)));
+                    RequireValuesStorable(rule, run);
+                    WriteToFile(std::as_bytes(run));
+                    values = values.subspan(run.size());
+                }
+                return;
             }
         }
         while (!values.empty()) {
             auto* const bytes = reinterpret_cast<std::byte*>(Reserve(sizeof(Stored)));
             const std::size_t count = std::min(values.size(), (capacity - used_) / sizeof(Stored));
             const T* const source = values.data();
+            RequireValuesStorable(rule, values.first(count));
             for (std::size_t i = 0; i < count; ++i)
                 Store<Stored, Order>(bytes + i * sizeof(Stored), static_cast<Stored>(rule(source[i])));
             used_ += count * sizeof(Stored);
@@ -62,6 +71,10 @@ public:
 
 private:
     static constexpr std::size_t capacity = std::size_t{256} << 10;
+    /// The most that goes from the host's memory to the file in one call: small enough that a run which a rule has
+    /// just checked is still in the processor's cache when the system copies it, large enough that the calls cost
+    /// little beside the copy. Runs of 256 KiB made a write of 16-bit frames some 15% slower than runs of 4 MiB.
+    static constexpr std::size_t directRun = std::size_t{4} << 20;
 
     template <class... Arguments>
     void WriteNumber(Arguments... arguments) {

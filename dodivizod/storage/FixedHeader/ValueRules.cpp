@@ -6,7 +6,6 @@
 #include <string>
 
 #include "dodivizod/storage/Core/Failure.h"
-#include "dodivizod/storage/FixedHeader/OutputStream.h"
 #include "dodivizod/storage/FixedHeader/WrittenText.h"
 
 namespace Vosk::Dodivizod::Storage {
@@ -19,36 +18,16 @@ void RequireInRange(std::string_view item, double scaled, std::int64_t lowest, s
                                                std::to_string(lowest) + " to " + std::to_string(highest));
 }
 
-namespace {
-
-/// Whether no pixel of 16-bit `frames` has a bit set outside `allowed`. The bits of all pixels together, which the
-/// compiler gathers in vectors, tell without a comparison each.
-bool PixelsWithinBits(const FrameBuffer& frames, unsigned allowed) {
-    for (int index = 0; index < frames.GetNumberOfFrames(); ++index) {
-        const DataWindow2D<std::uint16_t> frame = frames.GetFrame<std::uint16_t>(index, frames);
+void RequirePixelsAtMost(std::string_view item, std::span<const std::uint16_t> pixels, std::uint16_t top) {
+    // With a top of all ones below some bit, a pixel above it sets a bit above them: the bits of all pixels
+    // together, which the compiler gathers in vectors, tell without a comparison each.
+    if (std::has_single_bit(top + 1U)) {
         unsigned bits = 0;
-        for (int row = 0; row < frame.Height(); ++row) {
-            for (const std::uint16_t pixel : frame.Row(row)) bits |= pixel;
-        }
-        if ((bits & ~allowed) != 0) return false;
+        for (const std::uint16_t pixel : pixels) bits |= pixel;
+        if ((bits & ~unsigned{top}) == 0) return;
     }
-    return true;
-}
-
-}  // namespace
-
-void RequirePixelsWithinResolution(std::string_view item, const FrameBuffer& frames) {
-    const int top = frames.GetMaxValue();
-    // Then no pixel of the buffer's width lies above it.
-    if (frames.GetBytesPerPixel() == 1 || top == std::numeric_limits<std::uint16_t>::max()) return;
-    // A top value of all ones below some bit is the common case: then a pixel above it sets a bit above them.
-    if (std::has_single_bit(static_cast<unsigned>(top) + 1U) && PixelsWithinBits(frames, static_cast<unsigned>(top)))
-        return;
-    int highest = 0;
-    ForEachRow(frames, [&](auto row) {
-        if (!row.empty()) highest = std::max<int>(highest, std::ranges::max(row));
-    });
-    RequireInRange(item, highest, 0, top);
+    if (pixels.empty()) return;
+    RequireInRange(item, std::ranges::max(pixels), 0, top);
 }
 
 }  // namespace Vosk::Dodivizod::Storage

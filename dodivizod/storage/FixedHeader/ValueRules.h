@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -22,9 +23,13 @@ struct Unchanged {
     }
 };
 
+/// Whether `Rule` gives every value back as it is, though it may refuse some.
+template <class Rule>
+inline constexpr bool keepsValues = std::is_same_v<Rule, Unchanged>;
+
 /// Whether the host's values under `Rule` are the file's bytes, so that they need no buffer in between.
 template <class Host, class Stored, std::endian Order, class Rule>
-inline constexpr bool keepsBytes = std::is_same_v<Rule, Unchanged>&& std::is_same_v<Host, Stored> &&
+inline constexpr bool keepsBytes = keepsValues<Rule>&& std::is_same_v<Host, Stored> &&
                                    (sizeof(Host) == 1 || Order == std::endian::native);
 
 /// A scaled value with data as the host holds it: cut toward zero for an integer matrix; for a height, through
@@ -125,8 +130,42 @@ void RequireStorable(std::string_view item, const PeakValley& extremes, const Ru
     RequireInRange(item, rule.Scaled(extremes.valley), lowest, highest);
 }
 
-/// Fails with `WriteFailed` unless every pixel of the frames lies at or below their top value, which marks a saturated
-/// pixel and one without data: a read gives any pixel above it as that top value.
-void RequirePixelsWithinResolution(std::string_view item, const FrameBuffer& frames);
+/// Calls `rule.Require(values)` where the rule has it: a check that fails the write with `WriteFailed` at a value
+/// that would not read back. The loops that write call it on each run of values just before they convert the run,
+/// so that the check finds the values in the cache that the conversion then reads. A refusal part way is a failed
+/// write like any other, which cuts the file back to what it was.
+template <class Rule, class T>
+void RequireValuesStorable(const Rule& rule, std::span<const T> values) {
+    if constexpr (requires { rule.Require(values); }) rule.Require(values);
+}
+
+/// Fails with `WriteFailed` when a 16-bit pixel lies above `top`. A `top` of all ones below some bit, as every
+/// frame buffer's is, is checked in one vectorised pass; any other `top` costs a comparison per pixel.
+void RequirePixelsAtMost(std::string_view item, std::span<const std::uint16_t> pixels, std::uint16_t top);
+
+/// To the file: a pixel of a frame buffer through `Rule`, but only one at or below the buffer's top value
+/// (2^bits - 1, 4095 for 12-bit frames). A read gives any pixel above the top as the top, which marks a saturated
+/// pixel and one without data, so a write refuses it (`Require`). An 8-bit pixel cannot lie above its top, 255.
+template <class Rule = Unchanged>
+class PixelWithinResolution {
+public:
+    PixelWithinResolution(std::string_view item, const FrameBuffer& frames, Rule rule = {})
+        : item_(item), top_(static_cast<std::uint16_t>(frames.GetMaxValue())), rule_(rule) {}
+
+    template <class Pixel>
+    auto operator()(Pixel pixel) const {
+        return rule_(pixel);
+    }
+    void Require(std::span<const std::uint16_t> pixels) const { RequirePixelsAtMost(item_, pixels, top_); }
+    void Require(std::span<const std::uint8_t> /*pixels*/) const {}
+
+private:
+    std::string_view item_;
+    std::uint16_t top_;
+    Rule rule_;
+};
+
+template <>
+inline constexpr bool keepsValues<PixelWithinResolution<Unchanged>> = true;
 
 }  // namespace Vosk::Dodivizod::Storage

@@ -7,7 +7,7 @@
 // How the text formats write lines and numbers. Nothing here asks the locale.
 namespace Vosk::Dodivizod::Storage {
 
-/// The text formats write this one, and read any.
+/// Every line that the text formats write ends with CR LF; their reads also take a lone LF or CR.
 inline constexpr std::string_view lineEnd = "\r\n";
 
 /// Room for any number: the largest double has 309 digits before its point.

@@ -4,7 +4,8 @@
 
 #include "dodivizod/storage/Core/Names.h"
 
-// The texts that only the container stores. They never change either.
+// The texts that only the container stores. Like those that every format shares, files hold them, so they never
+// change.
 namespace Vosk::Dodivizod::Storage::names {
 
 inline constexpr const char* attributesGroup = "/Attributes/";

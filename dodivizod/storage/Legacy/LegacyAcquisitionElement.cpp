@@ -108,7 +108,6 @@ void Element::ValidateForWrite(const AcquisitionData& data) const {
         RequireValuesFit<std::int16_t>(names::contrast, data.contrast);
     }
     RequireValuesFit<std::int16_t>(names::dispersionRegionMap, data.dispersionRegionMap);
-    if (data.frameBuffer != nullptr) RequirePixelsWithinResolution(names::frameBuffer, *data.frameBuffer);
     // A mask's values are not stored, but one whose unit is no plain number is surely another item.
     if (data.mask != nullptr) GetWriteScale(names::mask, *data.mask);
 }
@@ -147,8 +146,9 @@ void Element::UpdateHeader(const AcquisitionData& data, std::uint64_t fileSize) 
 
 void Element::WriteBlocks(const AcquisitionData& data, OutputStream& out) {
     if (const FrameBuffer* const frames = data.frameBuffer) {
-        frames->GetBytesPerPixel() == 1 ? WriteBlock<std::uint8_t>(out, *frames, Unchanged())
-                                        : WriteBlock<std::uint16_t>(out, *frames, Unchanged());
+        frames->GetBytesPerPixel() == 1
+            ? WriteBlock<std::uint8_t>(out, *frames, Unchanged())
+            : WriteBlock<std::uint16_t>(out, *frames, PixelWithinResolution(names::frameBuffer, *frames));
     }
     if (!Header().CombinesPeakFrameAndContrast()) {
         WriteMap<std::int32_t>(out, names::peakFrame, data.peakFrame);

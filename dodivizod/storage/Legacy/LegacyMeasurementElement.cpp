@@ -27,7 +27,9 @@ void LegacyMeasurementElement::ReadDataWindow(const ItemRead<FrameBuffer>& read)
 void LegacyMeasurementElement::WriteBlocks(const MeasurementData& data, OutputStream& out) {
     if (HasCells(data.intensity))
         WriteBinaryBlock<std::uint16_t, big>(out, *data.intensity, IntensityRule(*data.intensity));
-    if (HasCells(data.frameBuffer)) WriteBinaryBlock<std::uint16_t, big>(out, *data.frameBuffer);
+    if (HasCells(data.frameBuffer))
+        WriteBinaryBlock<std::uint16_t, big>(out, *data.frameBuffer,
+                                             PixelWithinResolution(names::frameBuffer, *data.frameBuffer));
     if (HasCells(data.surface)) WriteBinaryBlock<std::int32_t, big>(out, *data.surface, CountRule(*data.surface));
 }
 

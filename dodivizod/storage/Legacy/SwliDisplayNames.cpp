@@ -42,7 +42,7 @@ constexpr CustomAttribute serialNumber{
         return AttributeValue(serial != 0 ? std::to_string(serial) : "");
     },
     [](Header& header, std::string_view field, const AttributeValue& text) {
-        // No text is no serial number, as the getter shows it.
+        // An empty text stores 0, which means no serial number: the getter shows 0 as an empty text.
         std::string_view given = std::get<std::string>(text);
         header.SetExact(field, ConsumeNumberText<std::int64_t>(field, given, 0));
     },

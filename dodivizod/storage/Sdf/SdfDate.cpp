@@ -12,7 +12,8 @@ namespace {
 struct DatePart {
     int LocalTime::*member;
     std::size_t digits;
-    /// Whether a date without it is none.
+    /// Whether a date that lacks this part is no date at all. The time of day may be left out; the month, the day
+    /// and the year may not.
     bool needed;
 };
 

@@ -21,7 +21,7 @@ public:
     static std::uint32_t AvailableCount();
     static const std::string& AvailableName(std::uint32_t index);
 
-    /// Both pass over a name that is not known.
+    /// Both do nothing for a name that is not known.
     void Set(const std::string& name, const std::string& parameters);
     void Remove(const std::string& name);
     /// Every available compression, with its default parameters.
