@@ -157,14 +157,6 @@ public:
         SharedRead* outer_;
     };
 
-    /// What tells this file from every other on the machine while it is open: its device and its number there.
-    struct Identity {
-        std::uint64_t device;
-        std::uint64_t number;
-        bool operator==(const Identity&) const = default;
-    };
-    Identity GetIdentity() const { return {static_cast<std::uint64_t>(device_), static_cast<std::uint64_t>(inode_)}; }
-
     /// Removes the file that `path` names; false when there was none. Fails with `WriteFailed`.
     static bool Remove(const std::string& path);
     /// Whether `path` names something. Fails with `ReadFailed` when it cannot be looked up.

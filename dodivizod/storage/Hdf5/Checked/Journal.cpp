@@ -22,8 +22,6 @@ constexpr Word busyMark = 0x2159535542435A44;  // "DZCBUSY!"
 /// What follows the index. Its checksum covers the index and the fields before it.
 struct Closing {
     Word begin;
-    Word device;
-    Word number;
     Word finalSize;
     /// The file's size at the commit, and a checksum of its first page then, as they are until the pages go in.
     Word sizeAtCommit;
@@ -86,8 +84,7 @@ Word PageChecksum(std::uint64_t offset, std::span<const std::byte> page) { retur
 Word ClosingChecksum(std::span<const Word> index, const Closing& closing) {
     Checksum checksum(commitMark);
     checksum.Add(std::as_bytes(index));
-    for (const Word field : {closing.device, closing.number, closing.finalSize, closing.sizeAtCommit,
-                             closing.firstPageAtCommit, closing.session})
+    for (const Word field : {closing.finalSize, closing.sizeAtCommit, closing.firstPageAtCommit, closing.session})
         checksum.Add(field);
     return checksum.Value();
 }
@@ -136,6 +133,9 @@ Journal::Ending Journal::ReadIndex() {
     std::vector<Word> index(closing.pages * 2);
     file_.Read(closing.pages * pageSize, std::as_writable_bytes(std::span(index)));
     if (ClosingChecksum(index, closing) != closing.checksum) return Ending::Incomplete;
+    sizeAtCommit_ = closing.sizeAtCommit;
+    firstPageAtCommit_ = closing.firstPageAtCommit;
+    session_ = closing.session;
     // From here on the journal was committed, and a page that does not match its checksum is damage.
 
     std::vector<std::byte> pages(pagesAtOnce * pageSize);
@@ -155,10 +155,6 @@ Journal::Ending Journal::ReadIndex() {
         }
     }
     finalSize_ = closing.finalSize;
-    identity_ = {closing.device, closing.number};
-    sizeAtCommit_ = closing.sizeAtCommit;
-    firstPageAtCommit_ = closing.firstPageAtCommit;
-    session_ = closing.session;
     return Ending::Committed;
 }
 
@@ -217,13 +213,11 @@ void Journal::Commit(const File& file, std::uint64_t finalSize, bool toDisk) {
         index.push_back(offsets_[slot]);
         index.push_back(checksums_[slot]);
     }
-    const File::Identity identity = file.GetIdentity();
     sizeAtCommit_ = file.Size();
     firstPageAtCommit_ = PageChecksum(0, FirstPage(file));
     session_ = std::random_device()();
     session_ = session_ << 32 | std::random_device()();
-    Closing closing{beginMark,          identity.device, identity.number, finalSize, sizeAtCommit_,
-                    firstPageAtCommit_, session_,        offsets_.size(), 0,         commitMark};
+    Closing closing{beginMark, finalSize, sizeAtCommit_, firstPageAtCommit_, session_, offsets_.size(), 0, commitMark};
     closing.checksum = ClosingChecksum(index, closing);
     const std::uint64_t indexAt = offsets_.size() * pageSize;
     file_.Write(indexAt, std::as_bytes(std::span(index)));
@@ -277,29 +271,27 @@ void Journal::Discard() noexcept {
 bool Journal::FinishLeftChanges(File& file, const std::string& filePath) {
     if (!IsLeft(filePath)) return false;
     Journal left(filePath, Left{});
-    if (left.left_ == Ending::Incomplete) {
-        // Ended before its commit mark: the file holds none of its changes.
-        File::Remove(left.path_);
-        return true;
-    }
-    const auto refuse = [&](const std::string& why) {
-        throw Failure(StatusCode::NotOpen, "The file has changes of a session that ended early in \"" + left.path_ +
-                                               "\", but " + why + ", so they cannot be completed");
-    };
-    if (left.left_ == Ending::Damaged) refuse("a page of them is damaged");
-    if (left.identity_ != file.GetIdentity()) refuse("they are of another file");
     const std::array<std::byte, pageSize> onDisk = FirstPage(file);
-    const bool putting = Leading(onDisk) == std::array<Word, 2>{busyMark, left.session_};
-    const bool untouched = file.Size() == left.sizeAtCommit_ && PageChecksum(0, onDisk) == left.firstPageAtCommit_;
-    if (putting || untouched) {
-        left.Apply(file, true);
-        return true;
+    // What the file is now to the journal, which a session that ended early left: no session that reported success
+    // leaves one, since its `Close` removes the journal before it answers.
+    const bool committed = left.left_ != Ending::Incomplete;
+    const bool busy = committed && Leading(onDisk) == std::array<Word, 2>{busyMark, left.session_};
+    const bool untouched =
+        committed && file.Size() == left.sizeAtCommit_ && PageChecksum(0, onDisk) == left.firstPageAtCommit_;
+    if (busy && left.left_ == Ending::Damaged) {
+        throw Failure(StatusCode::NotOpen,
+                      "The file holds a part of the changes of a session that ended early, and "
+                      "the rest, in \"" +
+                          left.path_ + "\", is damaged");
     }
-    std::array<std::byte, pageSize> lastPut{};
-    left.Get(0, lastPut);
-    // The first page went in last: once it is there, all of them are.
-    if (file.Size() != *left.finalSize_ || onDisk != lastPut) refuse("the file has changed since");
-    File::Remove(left.path_);
+    if (left.left_ == Ending::Committed && (busy || untouched)) {
+        left.Apply(file, true);
+    } else {
+        // Ended before its commit mark, or damaged before a page of it went in: the file holds none of its changes.
+        // Otherwise it holds them all, or a later session or another program has changed it since, and the journal
+        // is no longer this file's.
+        File::Remove(left.path_);
+    }
     return true;
 }
 

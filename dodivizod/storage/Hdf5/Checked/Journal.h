@@ -16,13 +16,14 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 /// all in it, under the file's path with "-journal" behind it.
 ///
 /// A journal is a run of pages of the file and, once it is complete, an index with each page's place in the file and
-/// checksum, then a closing record with the file's identity, its final size, what its size and first page were at the
-/// commit, and a checksum of the index: the commit mark. The pages go in behind a busy mark in the file's first bytes,
+/// checksum, then a closing record with the file's final size, what its size and first page were at the commit, and a
+/// checksum of the index: the commit mark. The pages go in behind a busy mark in the file's first bytes,
 /// and the first page, which holds the signature, goes in last. Only a complete journal goes into the file, so a
 /// session that ends at any moment leaves the file with all of its changes or with none. The next opener finishes a
-/// journal that a session left behind, under the file's exclusive lock: a complete one goes into the file, an
-/// incomplete one is discarded. A complete one goes in only while the file is as the session left it: untouched since
-/// the commit, or bearing the session's busy mark.
+/// journal that a session left behind, under the file's exclusive lock. A complete one goes into the file while the
+/// file is as the session left it: untouched since the commit, or bearing the session's busy mark. Any other is
+/// discarded: one that ended before its commit mark, and one whose file holds all its pages already or has been
+/// changed since by a later session or another program. No session that reported success leaves a journal.
 ///
 /// The `StagedFile` that writes a file owns its journal; one thread uses it.
 class Journal {
@@ -55,9 +56,9 @@ public:
     /// Removes the journal: its changes are given up. Never throws, since it cleans up after a failure.
     void Discard() noexcept;
 
-    /// For an opener of a container that holds its exclusive lock: puts a complete journal that an earlier session
-    /// left beside the file into it and removes the journal, or removes an incomplete one. False when there was none.
-    /// Fails with `NotOpen` when a committed journal is damaged, is of another file, or finds the file changed since.
+    /// For an opener of a container that holds its exclusive lock: puts a journal that an earlier session left beside
+    /// the file into it, or discards it, as above. False when there was none. Fails with `NotOpen` when the file bears
+    /// the session's busy mark and the journal is damaged, since only the journal could complete the file.
     static bool FinishLeftChanges(File& file, const std::string& filePath);
     /// Whether a session that ended early was putting its pages into the file: then it begins with a mark that no
     /// reader takes for a container, and only its journal completes it.
@@ -84,8 +85,6 @@ private:
     std::vector<std::uint64_t> checksums_;
     /// Once committed.
     std::optional<std::uint64_t> finalSize_;
-    /// Of the file whose journal a session left.
-    File::Identity identity_{};
     Ending left_ = Ending::Incomplete;
     /// The file's size and a checksum of its first page at the commit, and the number that tells this session's busy
     /// mark from another's.

@@ -36,8 +36,8 @@ void FinishLeftChangesForReader(const std::string& path) {
         writable.emplace(path, File::Mode::ReadWrite);
     } catch (const Failure& failure) {
         throw Failure(StatusCode::NotOpen,
-                      "The file has changes of a session that ended early, which only a program that may write the "
-                      "file can complete: " +
+                      "The file has changes of a session that ended early, which only an opener that may write the "
+                      "file can complete, and it could not be opened for writing here: " +
                           std::string(failure.what()));
     }
     // Another opener holds it, and completes the journal itself, or is within its own session.
@@ -219,6 +219,8 @@ void StagedFile::Commit() {
     }
     journal_.reset();
     diskSize_ = size_;
+    // A path that names another file now, though it named this one when the changes began to go in, has lost them.
+    RequireAsLeft();
 }
 
 void StagedFile::RequireAsLeft() const {

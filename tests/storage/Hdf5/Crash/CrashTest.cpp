@@ -309,10 +309,32 @@ TEST_F(LeftJournal, AFileMarkedBusyIsRefusedByANameWithoutTheJournal) {
     EXPECT_EQ(Contents(path_), after_);
 }
 
-TEST_F(LeftJournal, OneWhoseFileWasChangedInPlaceSinceIsRefusedAndKept) {
-    // Another file's bytes where the session's file was, as a reused file number would give.
-    WriteBytes(path_, ReadBytes(SamplePath("container-measurement.h5")));
-    ExpectRefused("the file has changed since");
+TEST_F(ContainerCrash, AFileReplacedWhileTheJournalGoesInFailsTheClose) {
+    const Path path = Scratch("container.h5");
+    const std::string fixture = ReadBytes(SamplePath("container-sequence.h5"));
+    const std::string other = ReadBytes(SamplePath("container-measurement.h5"));
+    // Before the busy mark, before the first run of pages, and before the first page.
+    for (const int written : {0, 1, 2}) {
+        SCOPED_TRACE(written);
+        Restore(path, fixture);
+        bool journaled = false;
+        int count = 0;
+        int closed = 0;
+        {
+            const FileHook hook([&](Moment moment, const std::string& at) {
+                if (moment != Moment::Writing) return;
+                if (at.ends_with("-journal")) {
+                    journaled = true;
+                } else if (journaled && count++ == written) {
+                    WriteBytes(Scratch("other"), other);
+                    std::filesystem::rename(Scratch("other"), path);
+                }
+            });
+            closed = AppendAndEdit(path);
+        }
+        EXPECT_EQ(closed, StatusCode::WriteFailed);
+        EXPECT_TRUE(ReadBytes(path) == other);
+    }
 }
 
 TEST_F(LeftJournal, AReaderThatMayNotWriteTheFileIsRefusedAndLeavesIt) {
@@ -325,7 +347,7 @@ TEST_F(LeftJournal, AReaderThatMayNotWriteTheFileIsRefusedAndLeavesIt) {
                 throw Storage::Failure(StatusCode::NotOpen, "Permission denied");
         });
         const Filer filer = OpenContainer(path_, DataFiler::ReadOnly);
-        EXPECT_TRUE(Failed(*filer, StatusCode::NotOpen, "only a program that may write the file can complete"));
+        EXPECT_TRUE(Failed(*filer, StatusCode::NotOpen, "only an opener that may write the file can complete"));
     }
     EXPECT_TRUE(ReadBytes(path_) == file);
     ASSERT_TRUE(std::filesystem::exists(Journal()));
@@ -338,21 +360,52 @@ TEST_F(LeftJournal, AnIncompleteOneIsDiscarded) {
     EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
-TEST_F(LeftJournal, ADamagedOneIsRefusedAndKept) {
+TEST_F(LeftJournal, ADamagedOneIsRefusedWhereOnlyItCouldCompleteTheFileAndDiscardedElsewhere) {
+    // A page of the journal damaged once a part of it went in, and before.
+    Leave(path_, 2);
     Corrupt(Journal(), 100, "x");
-    ExpectRefused("a page of them is damaged");
+    ExpectRefused("is damaged");
+    Leave(path_, 0);
+    Corrupt(Journal(), 100, "x");
+    EXPECT_EQ(Contents(path_), before_);
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
-TEST_F(LeftJournal, OneBesideAnotherFileIsRefusedAndKept) {
-    // A copy has the same bytes but is another file.
+TEST_F(LeftJournal, GoesIntoACopyOfTheFileAsTheSessionLeftIt) {
     WriteBytes(Scratch("copy"), ReadBytes(path_));
     std::filesystem::rename(Scratch("copy"), path_);
-    ExpectRefused("they are of another file");
+    EXPECT_EQ(Contents(path_), after_);
+    EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
-TEST_F(LeftJournal, OneWhoseFileWasCutSinceIsRefusedAndKept) {
-    std::filesystem::resize_file(path_, ReadBytes(SamplePath("container-sequence.h5")).size());
-    ExpectRefused("the file has changed since");
+TEST_F(LeftJournal, OneWhoseFileWasChangedSinceIsDiscardedAndLeavesTheFile) {
+    const struct {
+        const char* label;
+        std::function<void()> change;
+    } cases[] = {
+        // A later session through a name without the journal, or another file where it was, as a reused file
+        // number would give.
+        {"a later session",
+         [&] {
+             const Filer filer = OpenContainer(Scratch("other name.h5"), DataFiler::ReadWrite);
+             filer->GetDataAttributes()->SetAttribute("comment", std::string("later"));
+             filer->Close();
+             ASSERT_TRUE(Succeeded(*filer));
+         }},
+        {"other bytes", [&] { WriteBytes(path_, ReadBytes(SamplePath("container-measurement.h5"))); }},
+        {"a cut", [&] { std::filesystem::resize_file(path_, fixture_.size()); }},
+    };
+    std::filesystem::create_hard_link(path_, Scratch("other name.h5"));
+    for (const auto& [label, change] : cases) {
+        SCOPED_TRACE(label);
+        Leave(path_, 0);
+        change();
+        const std::string bytes = ReadBytes(path_);
+        const std::string seen = Contents(path_);
+        EXPECT_FALSE(std::filesystem::exists(Journal()));
+        EXPECT_TRUE(ReadBytes(path_) == bytes);
+        EXPECT_NE(seen, after_);
+    }
 }
 
 }  // namespace
