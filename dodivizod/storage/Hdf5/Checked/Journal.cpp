@@ -221,8 +221,9 @@ void Journal::Commit(const File& file, std::uint64_t finalSize, bool toDisk) {
     closing.checksum = ClosingChecksum(index, closing);
     const std::uint64_t indexAt = offsets_.size() * pageSize;
     file_.Write(indexAt, std::as_bytes(std::span(index)));
-    // The commit mark comes last, so that a journal that ends before it is seen as incomplete.
-    if (toDisk) file_.Sync();
+    // The commit mark comes last, so that a journal that ends before it is seen as incomplete. The disk need not
+    // take the index first: a closing record that reached it without its index fails its checksum, and a page that
+    // did not fails its own before any page goes into the file.
     file_.Write(indexAt + index.size() * sizeof(Word), std::as_bytes(std::span(&closing, 1)));
     if (toDisk) {
         file_.Sync();
