@@ -108,6 +108,8 @@ void Element::ReadMatrix(const std::string& name, ElementDataType type, DataMatr
                 WantsStoredNumbers(matrix) || OverflowsInFileUnits(*storedZ, requested, [&](double toRequested) {
                     return !readScaled(scale / toRequested);
                 });
+            // The matrix holds what the last look read, in another unit than its converter says.
+            matrix.SetAll(matrix.NoData());
             RefuseInfiniteValue(item.name, byFile, requested);
         } catch (...) {
             // A read that fails part way leaves the values that it read, but none that overflowed.

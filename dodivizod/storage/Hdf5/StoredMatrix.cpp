@@ -61,11 +61,10 @@ bool MarkNoDataAndCheck(std::span<double> values, double storedNoData, double ma
     return AllFinite(values);
 }
 
-/// For a read into another unit: fails unless each height with data stays one once scaled. `ReadFailed` when it
-/// fails already in a unit that the stored converter gives, since the file is then damaged; else
+/// For a read into another unit: fails unless each height with data stays one once scaled, and then leaves every
+/// value without data. `ReadFailed` when it fails already in a unit that the stored converter gives; else
 /// `UnsuitableConverter`, since the same read succeeds in another unit.
-void RequireHeightsFitScaled(std::string_view item, const DoubleMatrix2D& matrix, double scale,
-                             const UnitConverter& stored) {
+void RequireHeightsFitScaled(std::string_view item, DoubleMatrix2D& matrix, double scale, const UnitConverter& stored) {
     const PeakValley extremes = PeakValley::Calculate(matrix);
     const auto overflows = [&](double factor) {
         return !AllFinite(
@@ -73,6 +72,8 @@ void RequireHeightsFitScaled(std::string_view item, const DoubleMatrix2D& matrix
     };
     if (!overflows(scale)) return;
     const UnitConverter& requested = RequireConverter(matrix.GetZUnitManager());
+    // The values are still in the stored unit, not in the one that the matrix's converter says.
+    matrix.SetAll(matrix.NoData());
     RefuseInfiniteValue(
         item,
         OverflowsInFileUnits(stored, requested, [&](double toRequested) { return overflows(scale / toRequested); }),

@@ -100,7 +100,8 @@ TEST_F(ScaledRead, AHeightThatOverflowsFailsTheReadAndSaysWhetherTheFileOrTheUni
         DoubleMatrix2D surface = HeightsIn(test.unit);
         element.ReadSurface(surface, nullptr);
         EXPECT_TRUE(Failed(element, test.code, test.message));
-        EXPECT_TRUE(AllFinite(surface));
+        // Not the file's numbers under the requested unit's name.
+        EXPECT_TRUE(std::ranges::all_of(surface.Values(), [&](double value) { return value == surface.NoData(); }));
         if (!test.fits) continue;
 
         DoubleMatrix2D fitting = HeightsIn(*test.fits);

@@ -128,7 +128,8 @@ TEST_F(Hdf5Matrix, AHeightThatOverflowsOnTheWayToTheRequestedUnitFailsTheRead) {
         read.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(test.unit));
         element_.ReadDoubleMatrix(test.item, read, nullptr);
         EXPECT_TRUE(Failed(element_, test.code, test.message));
-        EXPECT_TRUE(std::ranges::all_of(read.Values(), [](double value) { return std::isfinite(value); }));
+        // Not the stored numbers under the requested unit's name.
+        EXPECT_TRUE(std::ranges::all_of(read.Values(), [&](double value) { return value == read.NoData(); }));
 
         DoubleMatrix2D fitting;
         fitting.GetZUnitManager().SetConverter(std::make_unique<HeightConverter>(test.fits));
