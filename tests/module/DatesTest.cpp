@@ -74,6 +74,15 @@ TEST_F(Dates, AStampThatItsTextWouldGiveBackAsAnotherTimeIsRefusedOnEveryRoute) 
             header.SetAttribute(name, TimeStampRecord{time});
             EXPECT_EQ(header.GetAttribute(name, unset).time, time);
         }
+        // A number is taken as the seconds of a stamp, as SDF's dates take it, by the same rule.
+        header.SetAttribute(name, std::int64_t{oneDaylight + 60});
+        EXPECT_TRUE(Succeeded(header));
+        EXPECT_EQ(header.GetAttribute(name, unset).time, oneDaylight + 60);
+        header.SetAttribute(name, std::int64_t{oneStandard});
+        EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, text));
+        header.SetAttribute(name, std::string("garbage"));
+        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, name));
+        EXPECT_EQ(header.GetAttribute(name, unset).time, oneDaylight + 60);
     }
 
     // SDF's text holds the minute, and a write checks it.

@@ -46,6 +46,13 @@ TEST_F(IntegerFields, ANumberEntersAFieldAlikeWhateverTypeCarriesIt) {
         EXPECT_EQ(stored(4294967301.0F), stored(std::int64_t{4294967296}));
         EXPECT_EQ(stored(-4294967291.5), stored(std::int64_t{-4294967291}));
         EXPECT_EQ(stored(0x1p64 - 2048.0), stored(std::uint64_t{0xFFFFFFFFFFFFF800U}));
+        const auto storedWithUnit = [&](double number) {
+            header.SetAttribute(name, UnitNumber(number));
+            EXPECT_TRUE(Succeeded(header)) << number;
+            return header.GetAttribute(name, std::int64_t{-7});
+        };
+        EXPECT_EQ(storedWithUnit(4294967301.0), 5);
+        EXPECT_EQ(storedWithUnit(70000.7), stored(std::int64_t{70000}));
         PropertyBag bag;
         bag.SetValue(name, 4294967302.0);
         header.SetAttribute("", bag);
@@ -57,7 +64,12 @@ TEST_F(IntegerFields, ANumberEntersAFieldAlikeWhateverTypeCarriesIt) {
         for (const double value : {0x1p64, -0x1p63 - 2048.0, 1e300, double{NAN}, double{INFINITY}}) {
             header.SetAttribute(name, value);
             EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit")) << value;
+            header.SetAttribute(name, UnitNumber(value));
+            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit")) << value;
         }
+        // Nor does a text, which the setter says rather than pass over.
+        header.SetAttribute(name, std::string("12"));
+        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, name));
         EXPECT_EQ(header.GetAttribute(name, std::int64_t{-7}), 3);
     }
 }

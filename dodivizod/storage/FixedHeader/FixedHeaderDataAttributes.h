@@ -185,7 +185,8 @@ private:
     const HeaderFieldInfo* FindStoredField(std::string_view name) const;
     bool IsFixed(const HeaderFieldInfo& field) const;
     AttributeValue Show(std::string_view name, AttributeType wanted) const;
-    void Assign(std::string_view name, const AttributeValue& value);
+    /// With `refuseOtherKinds`, fails with `WrongDataType` when the field has no place for the kind of `value`.
+    void Assign(std::string_view name, const AttributeValue& value, bool refuseOtherKinds = false);
     bool TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const;
     bool AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const;
     void Store(File::ExclusiveLock& step, std::span<const char* const> items, const std::function<void()>& update,

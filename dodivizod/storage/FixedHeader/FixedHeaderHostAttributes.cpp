@@ -87,13 +87,33 @@ void Attributes::FillUnitNumber(Name name, UnitNumber& number) {
 
 void Attributes::WriteValue(Name name, const AttributeValue& value) {
     RequireSettable();
-    Assign(name, value);
+    Assign(name, value, true);
 }
 
-void Attributes::Assign(std::string_view name, const AttributeValue& value) {
+void Attributes::Assign(std::string_view name, const AttributeValue& value, bool refuseOtherKinds) {
     const HeaderFieldInfo* const entry = FindField(name);
     if (entry == nullptr) return;
-    const AttributeValue given = entry->type == AttributeType::String ? Narrowed(value) : value;
+    AttributeValue given = entry->type == AttributeType::String ? Narrowed(value) : value;
+    // Whatever carries a number, the field takes the number: a number with a unit gives the number that it shows,
+    // as through a display name, and a date takes a number as its seconds, as a date field does.
+    const HeaderFieldInfo* const stored = entry->IsAlias() ? FindStoredField(entry->aliasName) : entry;
+    const AttributeType type = stored != nullptr ? stored->type : entry->type;
+    if (const auto* const number = std::get_if<UnitNumber>(&given); number != nullptr && IsNumeric(type))
+        given = number->GetValue();
+    if (entry->IsCustom() && type == AttributeType::TimeStamp && IsNumeric(TypeOf(given))) {
+        const std::optional<std::int64_t> seconds = ValueAs<std::int64_t>(given);
+        if (!seconds) throw DoesNotFit(name, FormatShortest(*ValueAs<double>(given)));
+        given = TimeStampRecord{*seconds};
+    }
+    // A setter named for the field is told when the field has no place for the kind of value; a bag that holds
+    // such a value for it passes over it.
+    const bool takesKind = SameKind(type, TypeOf(given)) ||
+                           (type == AttributeType::TimeStamp && IsNumeric(TypeOf(given))) ||
+                           TypeOf(ConvertValue(given, type)) != AttributeType::None;
+    if (refuseOtherKinds && !takesKind) {
+        throw Failure(StatusCode::WrongDataType,
+                      "The attribute " + std::string(name) + " takes no value of the kind that was given");
+    }
     if (entry->IsCustom()) {
         if (entry->custom->set != nullptr && SameKind(entry->type, TypeOf(given)))
             entry->custom->set(*this, entry->aliasName, given);
