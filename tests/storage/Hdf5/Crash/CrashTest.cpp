@@ -204,6 +204,19 @@ TEST_F(ContainerCrash, AnInPlaceRewriteLargerThanMemoryLandsWholeOrNotAtAll) {
     ExpectAllOrNothingAtEveryFailure(fixture, RewriteLarge);
 }
 
+/// A test hook that does `act` before the file's write of index `written`, counted from 0 among the writes to the
+/// file that follow the journal's.
+Storage::File::TestHook AtWriteAfterTheJournal(int written, const std::function<void()>& act) {
+    return [=, journaled = false, count = 0](Moment moment, const std::string& path) mutable {
+        if (moment != Moment::Writing) return;
+        if (path.ends_with("-journal")) {
+            journaled = true;
+        } else if (journaled && count++ == written) {
+            act();
+        }
+    };
+}
+
 TEST_F(ContainerCrash, TheJournalLiesBesideTheFileAfterTheProgramChangesDirectory) {
     const Path path = Scratch("container.h5");
     Restore(path, ReadBytes(SamplePath("container-sequence.h5")));
@@ -243,16 +256,7 @@ protected:
         Restore(path_, fixture_);
         const pid_t child = fork();
         if (child == 0) {
-            bool journaled = false;
-            int count = 0;
-            const FileHook hook([&](Moment moment, const std::string& path) {
-                if (moment != Moment::Writing) return;
-                if (path.ends_with("-journal")) {
-                    journaled = true;
-                } else if (journaled && count++ == written) {
-                    std::raise(SIGKILL);
-                }
-            });
+            const FileHook hook(AtWriteAfterTheJournal(written, [] { std::raise(SIGKILL); }));
             AppendAndEdit(openedAs);
             _exit(0);
         }
@@ -317,19 +321,12 @@ TEST_F(ContainerCrash, AFileReplacedWhileTheJournalGoesInFailsTheClose) {
     for (const int written : {0, 1, 2}) {
         SCOPED_TRACE(written);
         Restore(path, fixture);
-        bool journaled = false;
-        int count = 0;
         int closed = 0;
         {
-            const FileHook hook([&](Moment moment, const std::string& at) {
-                if (moment != Moment::Writing) return;
-                if (at.ends_with("-journal")) {
-                    journaled = true;
-                } else if (journaled && count++ == written) {
-                    WriteBytes(Scratch("other"), other);
-                    std::filesystem::rename(Scratch("other"), path);
-                }
-            });
+            const FileHook hook(AtWriteAfterTheJournal(written, [&] {
+                WriteBytes(Scratch("other"), other);
+                std::filesystem::rename(Scratch("other"), path);
+            }));
             closed = AppendAndEdit(path);
         }
         EXPECT_EQ(closed, StatusCode::WriteFailed);
