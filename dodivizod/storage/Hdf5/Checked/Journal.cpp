@@ -145,7 +145,8 @@ Journal::Ending Journal::ReadIndex() {
         for (std::size_t page = 0; page < count; ++page) {
             const Word offset = index[2 * (first + page)];
             const Word checksum = index[2 * (first + page) + 1];
-            if (offset % pageSize != 0 ||
+            // Every page that a session keeps lies within what the file held at the commit.
+            if (offset % pageSize != 0 || offset >= sizeAtCommit_ ||
                 PageChecksum(offset, std::span(pages).subspan(page * pageSize, pageSize)) != checksum ||
                 !slots_.emplace(offset, first + page).second) {
                 return Ending::Damaged;
