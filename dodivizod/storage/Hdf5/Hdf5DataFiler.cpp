@@ -99,7 +99,7 @@ bool Hdf5DataFiler::Open(const std::wstring& path, std::uint32_t access) {
 }
 
 void Hdf5DataFiler::OpenFile(const std::wstring& path, const OpenPlan& plan) {
-    using Mode = StagedFile::Mode;
+    using Mode = Staging::StagedFile::Mode;
     const Mode existing = plan.access.writable ? Mode::Update : Mode::Read;
     LockFiler();
     try {

@@ -1,6 +1,8 @@
 #include "dodivizod/storage/Platform/File.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +11,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "dodivizod/storage/Core/Failure.h"
 
@@ -32,7 +36,10 @@ int OpenFlags(File::Mode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end. It means nothing to a regular file.
     constexpr int always = O_CLOEXEC | O_NONBLOCK;
     if (mode == File::Mode::Read) return always | O_RDONLY;
+    if (mode == File::Mode::ReadOwn) return always | O_RDONLY | O_NOFOLLOW;
     if (mode == File::Mode::ReadWrite) return always | O_RDWR;
+    // A name that exists already, a link among them, fails the creation.
+    if (mode == File::Mode::CreateNew) return always | O_RDWR | O_CREAT | O_EXCL;
     // Never O_TRUNC: another writer may be within its step. A created file is readable too, so that a writer can see
     // what another has changed in it.
     return always | O_RDWR | O_CREAT;
@@ -40,7 +47,8 @@ int OpenFlags(File::Mode mode) {
 
 int OpenFile(const std::string& path, File::Mode mode, bool& readable) {
     readable = true;
-    const int descriptor = open(path.c_str(), OpenFlags(mode), 0666);
+    // What only this opener writes, nobody else may.
+    const int descriptor = open(path.c_str(), OpenFlags(mode), mode == File::Mode::CreateNew ? 0600 : 0666);
     if (descriptor >= 0 || errno != EACCES || mode != File::Mode::Create) return descriptor;
     // A file that its owner may write but not read can still be created.
     readable = false;
@@ -52,13 +60,47 @@ File::TestHook& Hook() {
     return hook;
 }
 
+File::Recorder& TheRecorder() {
+    static File::Recorder recorder;
+    return recorder;
+}
+
+File::Facts FactsFrom(const struct stat& facts) {
+    return {facts.st_dev,   facts.st_ino,          static_cast<std::uint64_t>(facts.st_size), facts.st_ctim.tv_sec,
+            facts.st_ctim.tv_nsec, facts.st_uid, facts.st_gid, facts.st_mode, facts.st_nlink};
+}
+
+/// Whether `user` belongs to `group`, by the system's user and group records.
+bool IsMember(uid_t user, gid_t group) {
+    std::vector<char> buffer(16384);
+    passwd record{};
+    passwd* found = nullptr;
+    if (getpwuid_r(user, &record, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return false;
+    if (record.pw_gid == group) return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    while (getgrouplist(record.pw_name, record.pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count) + 64);
+        count = static_cast<int>(groups.size());
+    }
+    return std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+void NotifyRecorder(File::Operation::Kind kind, const std::string& path) {
+    if (const File::Recorder& recorder = TheRecorder()) recorder({kind, path});
+}
+
+std::string FromRoot(const std::string& path) {
+    std::error_code noDirectory;
+    std::string fromRoot = std::filesystem::absolute(path, noDirectory).string();
+    return noDirectory ? path : fromRoot;
+}
+
 }  // namespace
 
 File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != Mode::Read) {
     Step(Moment::Opening);
-    std::error_code noDirectory;
-    fromRoot_ = std::filesystem::absolute(path, noDirectory).string();
-    if (noDirectory) fromRoot_ = path;
+    fromRoot_ = FromRoot(path);
     descriptor_ = OpenFile(path, mode, readable_);
     if (descriptor_ < 0) {
         const int error = errno;
@@ -71,6 +113,7 @@ File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != 
         seenSize_ = static_cast<std::uint64_t>(facts.st_size);
         device_ = facts.st_dev;
         inode_ = facts.st_ino;
+        if (mode == Mode::CreateNew) Record(Operation::Kind::Create);
         // What another writer adds once the cut's lock is released is not this creator's to build on.
         if (mode == Mode::Create) {
             Step(Moment::Opened);
@@ -93,8 +136,56 @@ File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != 
     }
 }
 
+File::File(File&& other) noexcept
+    : path_(std::move(other.path_)),
+      fromRoot_(std::move(other.fromRoot_)),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      seenSize_(other.seenSize_),
+      device_(other.device_),
+      inode_(other.inode_),
+      readable_(other.readable_),
+      writable_(other.writable_),
+      opener_(other.opener_),
+      flocked_(std::exchange(other.flocked_, false)) {}
+
 File::~File() {
-    if (descriptor_ >= 0) close(descriptor_);
+    if (descriptor_ < 0) return;
+    ReleaseOpenFileLocks();
+    close(descriptor_);
+}
+
+void File::ReleaseOpenFileLocks() noexcept {
+    // Closing a descriptor releases neither kind while another holds the open file, as a forked child may.
+    if (!InOpenersProcess()) return;
+    if (std::exchange(flocked_, false)) flock(descriptor_, LOCK_UN);
+    if (std::exchange(locked_, false)) {
+        struct flock range {};
+        range.l_type = F_UNLCK;
+        range.l_whence = SEEK_SET;
+        fcntl(descriptor_, F_OFD_SETLK, &range);
+    }
+}
+
+File::Facts File::GetFacts() const {
+    struct stat facts {};
+    if (fstat(descriptor_, &facts) != 0)
+        throw Failure(StatusCode::ReadFailed, "The file could not be looked up: " + Reason(errno));
+    return FactsFrom(facts);
+}
+
+bool File::Facts::IsRegular() const { return S_ISREG(mode); }
+
+bool File::Facts::MayBeWrittenBy(uid_t user) const {
+    if (user == 0) return true;
+    if (user == owner) return (mode & S_IWUSR) != 0;
+    if (IsMember(user, group)) return (mode & S_IWGRP) != 0;
+    return (mode & S_IWOTH) != 0;
+}
+
+bool File::Facts::NoOtherWriterThan(const Facts& other) const {
+    if ((mode & S_IWOTH) != 0 && (other.mode & S_IWOTH) == 0) return false;
+    if ((mode & S_IWGRP) == 0 || (other.mode & S_IWOTH) != 0) return true;
+    return group == other.group && (other.mode & S_IWGRP) != 0;
 }
 
 std::uint64_t File::Size() const {
@@ -125,6 +216,7 @@ bool File::TryLock(Lock lock) {
         // (ENOLCK) too, grants nothing, and a cut that went on without the lock could lose another's work.
         if (errno != EINTR) throw Failure(StatusCode::NotOpen, "The file could not be locked: " + Reason(errno));
     }
+    flocked_ = true;
     return true;
 }
 
@@ -163,6 +255,7 @@ std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> byt
         }
     }
     if (accepted_ && done > 0) accepted_ = std::max(*accepted_, offset + done);
+    if (done > 0) Record(Operation::Kind::Write, offset, bytes.first(done));
     return done;
 }
 
@@ -174,23 +267,27 @@ bool File::Truncate(std::uint64_t size) {
     RequireOpenersProcess();
     const bool cut = ftruncate(descriptor_, static_cast<off_t>(size)) == 0;
     if (accepted_) accepted_ = cut ? size : unknownSize;
+    if (cut) Record(Operation::Kind::Cut, size);
     return cut;
 }
 
 void File::Sync() {
     RequireOpenersProcess();
-    while (fdatasync(descriptor_) != 0) {
+    // Not only the data: a journal tells its file by the change time, which must survive a power loss as well.
+    while (fsync(descriptor_) != 0) {
         if (errno != EINTR)
             throw Failure(StatusCode::WriteFailed, "The file could not be written to the disk: " + Reason(errno));
     }
+    Record(Operation::Kind::Sync);
 }
 
-void File::SyncDirectoryOf(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    const int directory = open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void File::SyncDirectory() {
+    RequireOpenersProcess();
+    const std::string parent = std::filesystem::path(fromRoot_).parent_path().string();
+    const int directory = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const auto fail = [&] {
         throw Failure(StatusCode::WriteFailed,
-                      "The folder of \"" + path + "\" could not be written to the disk: " + Reason(errno));
+                      "The folder of \"" + path_ + "\" could not be written to the disk: " + Reason(errno));
     };
     if (directory < 0) fail();
     int synced = 0;
@@ -200,6 +297,20 @@ void File::SyncDirectoryOf(const std::string& path) {
     close(directory);
     errno = error;
     if (synced != 0) fail();
+    NotifyRecorder(Operation::Kind::SyncDirectory, parent);
+}
+
+bool File::Unlink() {
+    RequireOpenersProcess();
+    if (!IsAtPath()) return false;
+    // The name could be given to another file between the look and the removal only by one who may write the
+    // folder, and in a folder that others may write only by its owner, who could remove the file as well.
+    if (unlink(fromRoot_.c_str()) != 0) {
+        if (errno == ENOENT) return false;
+        throw Failure(StatusCode::WriteFailed, "The file \"" + path_ + "\" could not be removed: " + Reason(errno));
+    }
+    Record(Operation::Kind::Remove);
+    return true;
 }
 
 bool File::InOpenersProcess() const { return opener_.IsCurrent(); }
@@ -213,14 +324,18 @@ void File::RequireOpenersProcess() const {
 }
 
 void File::Close() {
-    // Closing a shared open file here releases none of its locks: the opener still holds it.
+    // Closing a shared open file in a child releases none of its locks: the opener still holds it.
     const bool opener = InOpenersProcess();
+    ReleaseOpenFileLocks();
     if (close(std::exchange(descriptor_, -1)) != 0 && opener) throw Failure(StatusCode::WriteFailed, Reason(errno));
     RequireOpenersProcess();
 }
 
 bool File::Remove(const std::string& path) {
-    if (unlink(path.c_str()) == 0) return true;
+    if (unlink(path.c_str()) == 0) {
+        NotifyRecorder(Operation::Kind::Remove, FromRoot(path));
+        return true;
+    }
     if (errno == ENOENT) return false;
     throw Failure(StatusCode::WriteFailed, "The file \"" + path + "\" could not be removed: " + Reason(errno));
 }
@@ -232,7 +347,32 @@ bool File::Exists(const std::string& path) {
     throw Failure(StatusCode::ReadFailed, "The path \"" + path + "\" could not be looked up: " + Reason(errno));
 }
 
+std::optional<File::Facts> File::FactsOf(const std::string& path) {
+    struct stat facts {};
+    if (lstat(path.c_str(), &facts) == 0) return FactsFrom(facts);
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw Failure(StatusCode::ReadFailed, "The path \"" + path + "\" could not be looked up: " + Reason(errno));
+}
+
+void File::AwaitLaterChangeTime(const Facts& facts) {
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > facts.changeSeconds ||
+            (now.tv_sec == facts.changeSeconds && now.tv_nsec > facts.changeNanoseconds)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void File::SetTestHook(TestHook hook) { Hook() = std::move(hook); }
+
+void File::SetRecorder(Recorder recorder) { TheRecorder() = std::move(recorder); }
+
+void File::Record(Operation::Kind kind, std::uint64_t offset, std::span<const std::byte> bytes) const {
+    if (const Recorder& recorder = TheRecorder()) recorder({kind, fromRoot_, offset, bytes});
+}
 
 void File::Step(Moment moment) const {
     if (const TestHook& hook = Hook()) hook(moment, path_);

@@ -37,7 +37,9 @@ namespace Vosk::Dodivizod::Storage {
 /// overlap another call.
 class File {
 public:
-    enum class Mode { Read, ReadWrite, ReadWriteOrCreate, Create };
+    /// `ReadOwn` opens only a file that the path itself names, never through a symbolic link, and `CreateNew` only
+    /// a file that did not exist, so neither can be led to another file.
+    enum class Mode { Read, ReadOwn, ReadWrite, ReadWriteOrCreate, Create, CreateNew };
     enum class Lock { Shared, Exclusive };
     /// The moments in opening and locking at which a test may step in.
     enum class Moment {
@@ -49,14 +51,51 @@ public:
     };
     using TestHook = std::function<void(Moment moment, const std::string& path)>;
 
+    /// What a file layer has done to the disk, for tests that build the states that a power loss can leave: each
+    /// write, cut, sync, creation and removal, after it succeeded. A `Cut` gives its size as `offset`; the path of a
+    /// file is the one it was opened by, taken from the root, and a `SyncDirectory` gives the folder's path.
+    struct Operation {
+        enum class Kind { Write, Cut, Sync, Create, Remove, SyncDirectory };
+        Kind kind;
+        const std::string& path;
+        std::uint64_t offset = 0;
+        std::span<const std::byte> bytes = {};
+    };
+    using Recorder = std::function<void(const Operation& operation)>;
+
+    /// What the system tells of an open file: which one it is, who may change it, and its change time, which every
+    /// write, cut or change of its mode moves.
+    struct Facts {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t changeSeconds = 0;
+        std::int64_t changeNanoseconds = 0;
+        uid_t owner = 0;
+        gid_t group = 0;
+        mode_t mode = 0;
+        nlink_t links = 0;
+
+        bool IsRegular() const;
+        /// Whether `user` may write such a file, by its owner, group and mode; the superuser may write any.
+        bool MayBeWrittenBy(uid_t user) const;
+        /// Whether everybody who may write such a file may also write `other`, as far as their modes tell.
+        bool NoOtherWriterThan(const Facts& other) const;
+    };
+
     /// Fails with `NotOpen` and the system's reason. `Create` cuts a file that holds bytes, under the exclusive lock,
     /// so never while another writer is within its step, and never while another filer has the file open.
     File(const std::string& path, Mode mode);
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    /// Only while no lock scope or `SharedRead` of it is open.
+    File(File&& other) noexcept;
+    File& operator=(File&&) = delete;
 
     std::uint64_t Size() const;
+    /// Fails with `ReadFailed`.
+    Facts GetFacts() const;
     /// The size that the file had at its opening, or at the end of this opener's last `ExclusiveLock` that was
     /// accepted, or that `SetSeenSize` gave. A `Size` that differs from it under the lock is another writer's change.
     std::uint64_t SeenSize() const { return seenSize_; }
@@ -92,18 +131,24 @@ public:
     void Write(std::uint64_t offset, std::span<const std::byte> bytes);
     /// Cuts the file to `size` bytes; false when that is not possible.
     bool Truncate(std::uint64_t size);
-    /// Waits until what was written has reached the disk. Fails with `WriteFailed`.
+    /// Waits until what was written, and the file's size and change time, have reached the disk. Fails with
+    /// `WriteFailed`.
     void Sync();
-    /// Waits until the directory that holds `path` has its entries on the disk, so that a file just made there is
-    /// found after a power loss. Fails with `WriteFailed`.
-    static void SyncDirectoryOf(const std::string& path);
+    /// Waits until the folder that holds the file has its entries on the disk, so that the file is found there after
+    /// a power loss. Fails with `WriteFailed`.
+    void SyncDirectory();
+    /// Takes the file's name away, if the path still names this file; false when it names another or none. Fails
+    /// with `WriteFailed`.
+    bool Unlink();
     /// Whether this is the process that opened the file. A child of a fork shares the opener's open file, its locks
     /// included, so nothing keeps the two apart: in any other process every write, cut, lock and close of a file that
     /// was opened for writing fails with `WriteFailed`, and the file is left to its opener.
     bool InOpenersProcess() const;
     /// Fails with `WriteFailed` outside the opener's process.
     void RequireOpenersProcess() const;
-    /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same.
+    /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same, and in
+    /// the opener's process its locks are released first: a forked child that still holds the open file would keep
+    /// them otherwise.
     void Close();
 
     /// Holds the file's exclusive whole-file lock for a scope, so that what a writer checks and then writes is one
@@ -159,15 +204,25 @@ public:
 
     /// Removes the file that `path` names; false when there was none. Fails with `WriteFailed`.
     static bool Remove(const std::string& path);
+    /// Waits until a write made now would give a file a later change time than `facts` holds: the system stamps a
+    /// change with a clock that moves in steps of some milliseconds.
+    static void AwaitLaterChangeTime(const Facts& facts);
+    /// The facts of what `path` itself names, a link not followed; none when it names nothing. Fails with
+    /// `ReadFailed` when it cannot be looked up.
+    static std::optional<Facts> FactsOf(const std::string& path);
     /// Whether `path` names something. Fails with `ReadFailed` when it cannot be looked up.
     static bool Exists(const std::string& path);
 
     /// For tests: called at each `Moment` with the path of the file. Set it while no file is in use; an empty
     /// hook removes it.
     static void SetTestHook(TestHook hook);
+    /// For tests: called after each operation on the disk. Set it while no file is in use; an empty one removes it.
+    static void SetRecorder(Recorder recorder);
 
 private:
     void Step(Moment moment) const;
+    void Record(Operation::Kind kind, std::uint64_t offset = 0, std::span<const std::byte> bytes = {}) const;
+    void ReleaseOpenFileLocks() noexcept;
     /// Fails outside the opener's process.
     void RequireOwnLocks(Lock lock) const;
     void TakeLock(Lock lock) const;
@@ -190,6 +245,8 @@ private:
     mutable bool exclusive_ = false;
     /// False while no lock is held, and on a file system without locks.
     mutable bool locked_ = false;
+    /// Whether a `TryLock` or `HoldOpenersLock` holds the lock of the whole file.
+    bool flocked_ = false;
     /// The size under an accepted exclusive lock, which only this opener changes.
     std::optional<std::uint64_t> accepted_;
     mutable SharedRead* reading_ = nullptr;

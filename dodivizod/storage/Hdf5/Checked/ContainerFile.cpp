@@ -62,7 +62,7 @@ std::vector<std::string> GroupsOf(const std::string& dataSetPath) {
 
 }  // namespace
 
-ContainerFile::ContainerFile(const std::string& path, StagedFile::Mode mode, const Compression& compression)
+ContainerFile::ContainerFile(const std::string& path, Staging::StagedFile::Mode mode, const Compression& compression)
     : module_(reinterpret_cast<const void*>(&ToLower)), compression_(compression) {
     try {
         OpenFile(path, mode);
@@ -74,11 +74,11 @@ ContainerFile::ContainerFile(const std::string& path, StagedFile::Mode mode, con
     types_.emplace();
     readable_.emplace();
     // The file can be used without them.
-    if (mode != StagedFile::Mode::Create) Attempt([&] { LoadCommittedTypes(); });
+    if (mode != Staging::StagedFile::Mode::Create) Attempt([&] { LoadCommittedTypes(); });
 }
 
-void ContainerFile::OpenFile(const std::string& path, StagedFile::Mode mode) {
-    bytes_ = std::make_shared<StagedFile>(path, mode);
+void ContainerFile::OpenFile(const std::string& path, Staging::StagedFile::Mode mode) {
+    bytes_ = std::make_shared<Staging::StagedFile>(path, mode);
     const hid_t access = driver_.emplace(bytes_).AccessList();
     // Room for the chunks that one row crosses, so that reading in small pieces unpacks each of them once.
     constexpr std::size_t cacheBytes = std::size_t{8} << 20;
@@ -86,12 +86,12 @@ void ContainerFile::OpenFile(const std::string& path, StagedFile::Mode mode) {
     constexpr double defaultPreemption = 0.75;
     Call(failed, H5Pset_cache, access, 0, cacheSlots, cacheBytes, defaultPreemption);
 
-    if (mode == StagedFile::Mode::Create) {
+    if (mode == Staging::StagedFile::Mode::Create) {
         file_ = Handle(Call(failed, H5Fcreate, path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access));
     } else {
         // The library would quietly make a container of it.
         if (bytes_->Size() == 0) throw Failure(failed, "The file is empty");
-        const unsigned flags = mode == StagedFile::Mode::Read ? H5F_ACC_RDONLY : H5F_ACC_RDWR;
+        const unsigned flags = mode == Staging::StagedFile::Mode::Read ? H5F_ACC_RDONLY : H5F_ACC_RDWR;
         file_ = Handle(Call(failed, H5Fopen, path.c_str(), flags, access));
     }
     RequireIntact();

@@ -22,7 +22,7 @@ namespace Vosk::Dodivizod::Storage::Hdf5 {
 class ContainerFile {
 public:
     /// Fails with `NotOpen`. `compression` must outlive the file.
-    ContainerFile(const std::string& path, StagedFile::Mode mode, const Compression& compression);
+    ContainerFile(const std::string& path, Staging::StagedFile::Mode mode, const Compression& compression);
 
     const Hdf5DataTypes& Types() const { return *types_; }
     HeapCheck& Heap() { return *heap_; }
@@ -34,7 +34,7 @@ public:
     bool IsIntact() const { return bytes_->IsIntact(); }
     /// Fails with `WriteFailed`.
     void RequireIntact() const { bytes_->RequireIntact(); }
-    /// Before a write: fails with `WriteFailed` as `StagedFile::RequireWritable` does.
+    /// Before a write: fails with `WriteFailed` as `Staging::StagedFile::RequireWritable` does.
     void RequireWritable() { bytes_->RequireWritable(); }
 
     /// No group when a component is missing and not to be created, or when the path has none. A component that
@@ -61,7 +61,7 @@ private:
     /// The names of a group's members, each under its lower-case form.
     using NameIndex = std::map<std::string, std::string>;
 
-    void OpenFile(const std::string& path, StagedFile::Mode mode);
+    void OpenFile(const std::string& path, Staging::StagedFile::Mode mode);
     void LoadCommittedTypes();
     /// As `OpenGroupPath`, but a path without components is the root group.
     Handle Walk(const std::string& path, bool create);
@@ -73,7 +73,7 @@ private:
     // has unloaded the module: so it stays loaded until the file is closed, and is held first, to be let go last.
     LibraryHold module_;
     const Compression& compression_;
-    std::shared_ptr<StagedFile> bytes_;
+    std::shared_ptr<Staging::StagedFile> bytes_;
     std::optional<FileDriver> driver_;
     Handle file_;
     std::optional<HeapCheck> heap_;

@@ -9,11 +9,11 @@ namespace {
 
 /// What the access list tells the driver.
 struct DriverInfo {
-    const std::shared_ptr<StagedFile>* file;
+    const std::shared_ptr<Staging::StagedFile>* file;
 };
 
 struct OpenFile : H5FD_t {
-    std::shared_ptr<StagedFile> file;
+    std::shared_ptr<Staging::StagedFile> file;
     haddr_t endOfAllocation = 0;
 };
 
@@ -97,7 +97,7 @@ Handle Register() {
 
 }  // namespace
 
-FileDriver::FileDriver(std::shared_ptr<StagedFile> file)
+FileDriver::FileDriver(std::shared_ptr<Staging::StagedFile> file)
     : file_(std::move(file)), driver_(Register()), accessList_(Call(StatusCode::NotOpen, H5Pcreate, H5P_FILE_ACCESS)) {
     const DriverInfo info{&file_};
     Call(StatusCode::NotOpen, H5Pset_driver, *accessList_, *driver_, &info);

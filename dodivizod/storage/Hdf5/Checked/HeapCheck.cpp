@@ -46,7 +46,7 @@ HeapCollections::Encoding EncodingOf(hid_t file) {
 
 }  // namespace
 
-HeapCheck::HeapCheck(hid_t file, const StagedFile& bytes)
+HeapCheck::HeapCheck(hid_t file, const Staging::StagedFile& bytes)
     : file_(file),
       encoding_(EncodingOf(file)),
       collections_(bytes, encoding_),

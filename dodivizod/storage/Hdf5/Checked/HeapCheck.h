@@ -23,7 +23,7 @@ public:
     /// Reads all values with the memory type that it is given.
     using Read = std::function<void(hid_t memoryType, void* values)>;
 
-    HeapCheck(hid_t file, const StagedFile& bytes);
+    HeapCheck(hid_t file, const Staging::StagedFile& bytes);
     ~HeapCheck();
     HeapCheck(const HeapCheck&) = delete;
     HeapCheck& operator=(const HeapCheck&) = delete;

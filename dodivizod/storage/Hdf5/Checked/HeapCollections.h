@@ -6,7 +6,7 @@
 #include <span>
 #include <unordered_map>
 
-#include "dodivizod/storage/Hdf5/Checked/StagedFile.h"
+#include "dodivizod/storage/Staging/StagedFile.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
@@ -21,7 +21,7 @@ public:
         std::size_t lengthSize = 0;
     };
 
-    HeapCollections(const StagedFile& file, const Encoding& encoding) : file_(file), encoding_(encoding) {}
+    HeapCollections(const Staging::StagedFile& file, const Encoding& encoding) : file_(file), encoding_(encoding) {}
 
     /// Nothing when there is no such object, or when its collection is damaged anywhere.
     std::optional<std::uint64_t> ObjectSize(std::uint64_t collection, std::uint64_t index);
@@ -33,7 +33,7 @@ private:
 
     SizesByIndex ReadCollection(std::uint64_t address) const;
 
-    const StagedFile& file_;
+    const Staging::StagedFile& file_;
     Encoding encoding_;
     std::unordered_map<std::uint64_t, SizesByIndex> collections_;
 };

@@ -368,10 +368,11 @@ TEST_F(LeftJournal, ADamagedOneIsRefusedWhereOnlyItCouldCompleteTheFileAndDiscar
     EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
-TEST_F(LeftJournal, GoesIntoACopyOfTheFileAsTheSessionLeftIt) {
+TEST_F(LeftJournal, IsNotACopyOfTheFiles) {
+    // The copy holds what the file held at the commit, but any program may have made it, at any time since.
     WriteBytes(Scratch("copy"), ReadBytes(path_));
     std::filesystem::rename(Scratch("copy"), path_);
-    EXPECT_EQ(Contents(path_), after_);
+    EXPECT_EQ(Contents(path_), before_);
     EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 

@@ -9,21 +9,22 @@
 #include <string>
 
 #include "dodivizod/storage/Core/Failure.h"
-#include "dodivizod/storage/Hdf5/Checked/Journal.h"
+#include "dodivizod/storage/Staging/Journal.h"
 #include "dodivizod/storage/Platform/File.h"
 
-namespace Vosk::Dodivizod::Storage::Hdf5 {
+namespace Vosk::Dodivizod::Storage::Staging {
 
-/// The bytes of a container file as the HDF5 library sees them: a file in which no write fails, and which changes
-/// on the disk all at once or not at all.
+/// The bytes of a file as a library that cannot take a failed write sees them: a file in which no write fails, and
+/// which changes on the disk all at once or not at all.
 ///
-/// The library does not survive a write that fails while it closes a file. So the first failure is only recorded,
-/// for the filer to ask about, and from then on writes stay in memory, where the library can read them back.
+/// The first failure is only recorded, for the owner to ask about, and from then on writes stay in memory, where
+/// they can be read back.
 ///
 /// What a session adds behind the file's former end goes to the file at once. Changes to what the file held when it
 /// was opened wait in memory, and in the file's `Journal` once they outgrow `stagingLimit`. `Close` commits them to
-/// the journal and only then puts them into the file, so that a session that ends at any moment leaves the file as
-/// it was, or with all its changes once the journal has been committed.
+/// the journal and only then puts them into the file, so that a session that ends at any moment, by a kill, an I/O
+/// error or a power loss, leaves the file as it was, or with all its changes once the journal has been committed.
+/// A session that changes nothing writes nothing.
 ///
 /// Nothing reaches the file unless its path still names it and it has the size that the session's own writes gave
 /// it, and nothing in any process but its opener's: otherwise the write fails, and the changes are given up.
@@ -36,7 +37,8 @@ public:
     enum class Mode { Read, Update, Create };
 
     /// Completes or discards what an earlier session left in the file's journal. Fails with `NotOpen`, also when a
-    /// reader finds a journal that it cannot put into the file.
+    /// reader finds a journal that it cannot put into the file, and when a `Create` finds something at the journal's
+    /// path that it may not remove: then before it gives up the file's content.
     StagedFile(const std::string& path, Mode mode);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
@@ -91,4 +93,4 @@ private:
     std::string failureReason_;
 };
 
-}  // namespace Vosk::Dodivizod::Storage::Hdf5
+}  // namespace Vosk::Dodivizod::Storage::Staging

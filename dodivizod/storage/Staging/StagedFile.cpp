@@ -1,15 +1,11 @@
-#include "dodivizod/storage/Hdf5/Checked/StagedFile.h"
+#include "dodivizod/storage/Staging/StagedFile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
-namespace Vosk::Dodivizod::Storage::Hdf5 {
+namespace Vosk::Dodivizod::Storage::Staging {
 namespace {
-
-/// Whether a commit waits until the file's additions and the journal are on the disk, and the file's changes after
-/// it. Without it a kill of the process still loses nothing, but a power loss may.
-constexpr bool waitForDisk = true;
 
 constexpr const char* notAsLeft = "Another program has changed the file since it was written here: ";
 
@@ -28,22 +24,21 @@ void CopyOverlap(std::uint64_t sourceOffset, std::span<const std::byte> source, 
         std::ranges::copy(source.subspan(start - sourceOffset, end - start), &target[start - targetOffset]);
 }
 
-/// A reader cannot complete a journal with its own file, which it may only read, nor while it holds its shared lock.
-void FinishLeftChangesForReader(const std::string& path) {
-    if (!Journal::IsLeft(path)) return;
+/// A reader cannot complete a journal with its own file, which it may only read, nor while it holds its shared lock:
+/// a second opener that may write settles it first, where one can be had. Answers why none could, if it could not.
+std::string SettleForReader(const std::string& path) {
+    if (!Journal::IsLeft(path)) return {};
     std::optional<File> writable;
     try {
         writable.emplace(path, File::Mode::ReadWrite);
     } catch (const Failure& failure) {
-        throw Failure(StatusCode::NotOpen,
-                      "The file has changes of a session that ended early, which only an opener that may write the "
-                      "file can complete, and it could not be opened for writing here: " +
-                          std::string(failure.what()));
+        return failure.what();
     }
-    // Another opener holds it, and completes the journal itself, or is within its own session.
-    if (!writable->TryLock(File::Lock::Exclusive)) return;
-    Journal::FinishLeftChanges(*writable, path);
+    // Another opener holds it, and settles the journal itself, or is within its own session.
+    if (!writable->TryLock(File::Lock::Exclusive)) return {};
+    Journal::Settle(*writable, path);
     writable->Close();
+    return {};
 }
 
 /// The file's own path, without links, from the root: the journal lies beside it whatever path, link or working
@@ -54,14 +49,10 @@ std::string RealPath(const std::string& path) {
     return unknown ? path : real.string();
 }
 
-constexpr const char* busyElsewhere =
-    "The file holds a part of the changes of a session that ended early; the rest lies in a journal beside the name "
-    "by which that session opened it";
-
 }  // namespace
 
 StagedFile::StagedFile(const std::string& path, Mode mode) : path_(RealPath(path)), mode_(mode) {
-    if (mode == Mode::Read) FinishLeftChangesForReader(path_);
+    const std::string unwritable = mode == Mode::Read ? SettleForReader(path_) : std::string();
     file_.emplace(path, DiskMode(mode));
     if (!file_->TryLock(mode == Mode::Read ? File::Lock::Shared : File::Lock::Exclusive)) {
         throw Failure(StatusCode::NotOpen, "The file is in use");
@@ -69,17 +60,19 @@ StagedFile::StagedFile(const std::string& path, Mode mode) : path_(RealPath(path
     // A file that did not exist before has its own path only now.
     path_ = RealPath(path);
     if (mode == Mode::Read) {
-        // No writer is within a session now, so a journal is one that could not be completed.
-        if (Journal::IsLeft(path_))
-            throw Failure(StatusCode::NotOpen, "The file has changes of a session that ended early, not yet complete");
+        // No writer is within a session now, so a journal is one that was left.
+        Journal::RequireSettled(*file_, path_, unwritable);
     } else if (mode == Mode::Create) {
+        Journal::RequireRemovable(*file_, path_);
         if (file_->Size() > 0) SetDiskSize(0);
-        // Of the content just cut.
-        File::Remove(Journal::PathFor(path_));
+        try {
+            File::Remove(Journal::PathFor(path_));
+        } catch (const Failure&) {
+            // A journal of the content just cut no longer fits the file, and the next writer discards it.
+        }
     } else {
-        Journal::FinishLeftChanges(*file_, path_);
+        Journal::Settle(*file_, path_);
     }
-    if (mode != Mode::Create && Journal::IsBusy(*file_)) throw Failure(StatusCode::NotOpen, busyElsewhere);
     size_ = formerSize_ = diskSize_ = file_->Size();
 }
 
@@ -203,15 +196,17 @@ void StagedFile::Commit() {
         committed_ = true;
         return;
     }
+    // The steps are those of the journal's protocol. The journal never makes the file longer, and refers to the
+    // additions, so they reach the disk before it is committed.
+    if (size_ > diskSize_) SetDiskSize(size_);
     Spill();
-    // The journal refers to the additions, so they reach the disk before it is committed.
-    if (waitForDisk) file_->Sync();
-    journal_->Commit(*file_, size_, waitForDisk);
+    file_->Sync();
+    journal_->Commit(*file_, size_);
     // The commit waited for the disk, which gave other programs time to replace or change the file.
     RequireAsLeft();
     committed_ = true;
     try {
-        journal_->Apply(*file_, waitForDisk);
+        journal_->Apply(*file_);
     } catch (const Failure& failure) {
         throw Failure(StatusCode::WriteFailed,
                       std::string(failure.what()) +
@@ -247,4 +242,4 @@ void StagedFile::SetDiskSize(std::uint64_t size) {
     diskSize_ = size;
 }
 
-}  // namespace Vosk::Dodivizod::Storage::Hdf5
+}  // namespace Vosk::Dodivizod::Storage::Staging
