@@ -182,10 +182,10 @@ bool File::Facts::MayBeWrittenBy(uid_t user) const {
     return (mode & S_IWOTH) != 0;
 }
 
-bool File::Facts::NoOtherWriterThan(const Facts& other) const {
-    if ((mode & S_IWOTH) != 0 && (other.mode & S_IWOTH) == 0) return false;
-    if ((mode & S_IWGRP) == 0 || (other.mode & S_IWOTH) != 0) return true;
-    return group == other.group && (other.mode & S_IWGRP) != 0;
+bool File::Facts::MayBeWrittenOnlyByWritersOf(const Facts& file) const {
+    if ((file.mode & S_IWOTH) != 0) return true;
+    if ((mode & S_IWOTH) != 0) return false;
+    return (mode & S_IWGRP) == 0 || (group == file.group && (file.mode & S_IWGRP) != 0);
 }
 
 std::uint64_t File::Size() const {
@@ -243,8 +243,8 @@ void File::Read(std::uint64_t offset, std::span<std::byte> bytes) const {
 }
 
 std::size_t File::WriteSome(std::uint64_t offset, std::span<const std::byte> bytes) {
-    RequireOpenersProcess();
     Step(Moment::Writing);
+    RequireOpenersProcess();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t count = pwrite(descriptor_, &bytes[done], bytes.size() - done, static_cast<off_t>(offset + done));

@@ -79,8 +79,8 @@ public:
         bool IsRegular() const;
         /// Whether `user` may write such a file, by its owner, group and mode; the superuser may write any.
         bool MayBeWrittenBy(uid_t user) const;
-        /// Whether everybody who may write such a file may also write `other`, as far as their modes tell.
-        bool NoOtherWriterThan(const Facts& other) const;
+        /// Whether nobody may write such a file, as far as the modes tell, who may not write `file`.
+        bool MayBeWrittenOnlyByWritersOf(const Facts& file) const;
     };
 
     /// Fails with `NotOpen` and the system's reason. `Create` cuts a file that holds bytes, under the exclusive lock,

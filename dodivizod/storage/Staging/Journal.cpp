@@ -46,69 +46,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstddef>
 #include <cstring>
 #include <random>
 
 #include "dodivizod/storage/Core/Failure.h"
+#include "dodivizod/storage/Staging/JournalRecords.h"
 
 namespace Vosk::Dodivizod::Storage::Staging {
 namespace {
-
-using Word = std::uint64_t;
-
-constexpr Word beginMark = 0x324C4E524A5A4444;   // "DDZJRNL2" as it lies in the file
-constexpr Word commitMark = 0x444554544D4D4F43;  // "COMMITED"
-/// What the file's first bytes hold, with the session's number behind it, while its pages are being put in.
-constexpr Word busyMark = 0x2159535542435A44;  // "DZCBUSY!"
-constexpr std::size_t busyBytes = 2 * sizeof(Word);
-
-/// A checksum of words: four lanes of multiply and rotate, folded and mixed. It sees every bit of every word and
-/// where the word stands, which is all that a torn or partly written journal can change.
-class Checksum {
-public:
-    explicit Checksum(Word seed) : lanes_{seed + prime1 + prime2, seed + prime2, seed, seed - prime1} {}
-
-    Checksum& Add(std::span<const std::byte> bytes) {
-        std::size_t at = 0;
-        for (; at + 4 * sizeof(Word) <= bytes.size(); at += 4 * sizeof(Word)) {
-            for (std::size_t lane = 0; lane < 4; ++lane) lanes_[lane] = Round(lanes_[lane], Load(bytes, at + 8 * lane));
-        }
-        for (; at + sizeof(Word) <= bytes.size(); at += sizeof(Word)) lanes_[0] = Round(lanes_[0], Load(bytes, at));
-        std::array<std::byte, sizeof(Word)> rest{};
-        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), rest.begin());
-        lanes_[1] = Round(lanes_[1], Load(rest, 0));
-        count_ += bytes.size();
-        return *this;
-    }
-
-    Word Value() const {
-        Word value = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
-                     std::rotl(lanes_[3], 18) + count_;
-        value ^= value >> 33;
-        value *= prime2;
-        value ^= value >> 29;
-        value *= prime1;
-        return value ^ (value >> 32);
-    }
-
-private:
-    static constexpr Word prime1 = 0x9E3779B185EBCA87;
-    static constexpr Word prime2 = 0xC2B2AE3D27D4EB4F;
-
-    static Word Load(std::span<const std::byte> bytes, std::size_t at) {
-        Word word = 0;
-        std::memcpy(&word, &bytes[at], sizeof(word));
-        return word;
-    }
-    static Word Round(Word lane, Word word) { return std::rotl(lane + word * prime2, 31) * prime1; }
-
-    std::array<Word, 4> lanes_;
-    Word count_ = 0;
-};
-
-Word PageChecksum(std::uint64_t offset, std::span<const std::byte> page) { return Checksum(offset).Add(page).Value(); }
 
 /// The file's first page as it is now; zeros where the file ends.
 std::array<std::byte, Journal::pageSize> FirstPage(const File& file) {
@@ -132,42 +77,16 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 constexpr const char* busyFile = "The file holds a part of the changes of a session that ended early; ";
 
+/// Whether the file is the very one that the session left at its commit, untouched since.
+bool IsUntouched(const File& file, const JournalClosing& closing) {
+    const File::Facts now = file.GetFacts();
+    return static_cast<Word>(now.device) == closing.device && static_cast<Word>(now.inode) == closing.inode &&
+           now.size == closing.sizeAtCommit && static_cast<Word>(now.changeSeconds) == closing.changeSeconds &&
+           static_cast<Word>(now.changeNanoseconds) == closing.changeNanoseconds &&
+           PageChecksum(0, FirstPage(file)) == closing.firstPage;
+}
+
 }  // namespace
-
-/// What follows the index.
-struct Journal::Closing {
-    Word begin;
-    Word finalSize;
-    /// What the file was at the commit.
-    Word sizeAtCommit;
-    Word device;
-    Word inode;
-    Word changeSeconds;
-    Word changeNanoseconds;
-    Word firstPage;
-    /// The session's number, which the busy mark carries.
-    Word session;
-    Word pages;
-    Word indexChecksum;
-    /// Of all the fields above.
-    Word checksum;
-    Word commit;
-
-    Word OwnChecksum() const {
-        return Checksum(commitMark).Add(std::as_bytes(std::span(&begin, offsetof(Closing, checksum) / sizeof(Word))))
-            .Value();
-    }
-    bool IsIntact() const { return begin == beginMark && commit == commitMark && checksum == OwnChecksum(); }
-    /// Whether the file is the very one that the session left at its commit, untouched since.
-    bool IsUntouched(const File& file) const {
-        const File::Facts now = file.GetFacts();
-        return now.device == device && now.inode == inode && now.size == sizeAtCommit &&
-               static_cast<Word>(now.changeSeconds) == changeSeconds &&
-               static_cast<Word>(now.changeNanoseconds) == changeNanoseconds &&
-               PageChecksum(0, FirstPage(file)) == firstPage;
-    }
-};
-constexpr std::size_t indexEntryBytes = 2 * sizeof(Word);
 
 /// What an opener finds at a file's journal path, and what it does about it.
 struct Journal::Finding {
@@ -264,7 +183,7 @@ void Journal::Commit(const File& file, std::uint64_t finalSize) {
     const File::Facts facts = file.GetFacts();
     session_ = std::random_device()();
     session_ = session_ << 32 | std::random_device()();
-    Closing closing{beginMark,
+    JournalClosing closing{beginMark,
                     finalSize,
                     facts.size,
                     static_cast<Word>(facts.device),
@@ -332,11 +251,11 @@ void Journal::Discard() noexcept {
     }
 }
 
-bool Journal::ReadIndex(const Closing& closing, std::uint64_t journalSize) {
+bool Journal::ReadIndex(const JournalClosing& closing, std::uint64_t journalSize) {
     // Each page lies within what the file held at the commit, once, and the first one is among them; the file ends
     // behind the busy mark, within what it held.
     if (closing.pages == 0 || closing.pages > (closing.sizeAtCommit + pageSize - 1) / pageSize ||
-        journalSize != closing.pages * (pageSize + indexEntryBytes) + sizeof(Closing) ||
+        journalSize != closing.pages * (pageSize + indexEntryBytes) + sizeof(JournalClosing) ||
         closing.finalSize < busyBytes || closing.finalSize > closing.sizeAtCommit) {
         return false;
     }
@@ -396,7 +315,7 @@ Journal::Finding Journal::Inspect(const File& file, const std::string& filePath)
     if (left) {
         const File::Facts journal = left->GetFacts();
         if (!journal.IsRegular() || journal.links != 1 || !fileFacts.MayBeWrittenBy(journal.owner) ||
-            !fileFacts.NoOtherWriterThan(journal)) {
+            !journal.MayBeWrittenOnlyByWritersOf(fileFacts)) {
             foreign = "it was not made by a user who may write the file, or others may change it";
         }
     }
@@ -407,7 +326,7 @@ Journal::Finding Journal::Inspect(const File& file, const std::string& filePath)
     }
     Journal journal(path, std::move(*left));
     const std::uint64_t size = journal.file_.Size();
-    Closing closing{};
+    JournalClosing closing{};
     if (size >= sizeof(closing))
         journal.file_.Read(size - sizeof(closing), std::as_writable_bytes(std::span(&closing, 1)));
     if (size < sizeof(closing) || !closing.IsIntact())
@@ -415,7 +334,7 @@ Journal::Finding Journal::Inspect(const File& file, const std::string& filePath)
     const std::uint64_t fileSize = fileFacts.size;
     const bool fits = busy ? *busy == closing.session &&
                                  (fileSize == closing.sizeAtCommit || fileSize == closing.finalSize)
-                           : closing.IsUntouched(file);
+                           : IsUntouched(file, closing);
     if (!fits) {
         return refuseOrDiscard(std::move(journal), "the journal " + Quoted(path) +
                                                        " is of another session, or the file has changed since");

@@ -12,6 +12,8 @@
 
 namespace Vosk::Dodivizod::Storage::Staging {
 
+struct JournalClosing;
+
 /// The changes of a session to what a file held when it was opened, kept beside the file until they are all in it,
 /// under the file's own path with "-journal" behind it.
 ///
@@ -69,7 +71,6 @@ public:
     static bool IsLeft(const std::string& filePath) { return File::FactsOf(PathFor(filePath)).has_value(); }
 
 private:
-    struct Closing;
     struct Finding;
     /// Opens a journal that a session left behind, for `Settle`.
     Journal(std::string path, File left);
@@ -77,7 +78,7 @@ private:
     static Finding Inspect(const File& file, const std::string& filePath);
     /// Reads and checks the index and pages of a journal whose closing record fits its file; false when any of
     /// them is damaged or lies beyond what the session could have written.
-    bool ReadIndex(const Closing& closing, std::uint64_t journalSize);
+    bool ReadIndex(const JournalClosing& closing, std::uint64_t journalSize);
     void RequireOwnProcess() const;
 
     std::string path_;
