@@ -1,6 +1,9 @@
 // A filer in a forked child, which shares its parent's open file and locks: it writes nothing there, and the parent
 // goes on as if there had been no child.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/OwnFilers.h"
 #include "tests/support/Samples.h"
 
@@ -75,5 +78,36 @@ TEST_F(ForkedHeaderChange, IsNotWrittenByTheChildsCloseDestructorOrExit) {
     }
 }
 
+
+class ForkedHolder : public StorageTest, public testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(, ForkedHolder, testing::Values("HDF5", "Legacy", "CodeV", "SDF", "AdePhaseShift", "XYZ", "Ascii"));
+
+TEST_P(ForkedHolder, ThatLivesOnKeepsNoLockOnceTheParentHasClosed) {
+    const Path path = Scratch();
+    const DoubleMatrix2D surface = SampleSurface(1e-9, 0, Window2D(0, 0, 7, 6), false);
+    int finish[2];
+    ASSERT_EQ(pipe(finish), 0);
+    auto filer = Open(GetParam(), path, DataFiler::Create);
+    NewMeasurement(*filer).WriteMeasurement(&surface, noIntensity, nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Until the parent writes or ends.
+        close(finish[1]);
+        char byte = 0;
+        static_cast<void>(read(finish[0], &byte, 1));
+        _exit(0);
+    }
+    close(finish[0]);
+    const std::shared_ptr<void> release(nullptr, [&](void*) {
+        close(finish[1]);
+        waitpid(child, nullptr, 0);
+    });
+    Close(*filer);
+    // The child still shares the open file: a reader, a writer and a creator of the parent's own go on.
+    EXPECT_TRUE(SameValues(ReadSurface(GetParam(), path), surface, 1e-9));
+    Close(*Open(GetParam(), path, DataFiler::ReadWrite));
+    WriteSurface(GetParam(), path, surface);
+}
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests

@@ -391,17 +391,18 @@ TEST_F(LeftJournal, AForkedChildThatLivesOnHoldsNoLockOnceTheParentHasClosed) {
     std::optional<StagedFile> file(std::in_place, path_.string(), Mode::Update);
     const pid_t child = fork();
     if (child == 0) {
+        // Until the parent ends the test.
+        close(ready[1]);
         char byte = 0;
         static_cast<void>(read(ready[0], &byte, 1));
         _exit(0);
     }
+    close(ready[0]);
     file->Close(true);
     file.reset();
     for (const Mode mode : {Mode::Read, Mode::Update}) EXPECT_EQ(OpenAndClose(path_, mode), "");
-    static_cast<void>(write(ready[1], "x", 1));
-    waitpid(child, nullptr, 0);
-    close(ready[0]);
     close(ready[1]);
+    waitpid(child, nullptr, 0);
 }
 
 }  // namespace
