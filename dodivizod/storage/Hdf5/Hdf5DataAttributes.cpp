@@ -83,6 +83,10 @@ void Hdf5DataAttributes::ImportBag(Name name, const PropertyBag& bag) {
     Store(name, AttributeBag());
 }
 
+bool Hdf5DataAttributes::HasChanges() const {
+    return !changed_.empty() || (writeAsked_ && loadOutcome_ && loadOutcome_->IsFailure());
+}
+
 void Hdf5DataAttributes::WriteAttributes() {
     const ErrorHandlerScope scope;
     Values();
@@ -140,6 +144,7 @@ AttributeValue Hdf5DataAttributes::FindAttribute(Name name) {
 }
 
 void Hdf5DataAttributes::Store(Name name, AttributeValue value) {
+    writeAsked_ = true;
     if (AreSame(FindAttribute(name), value)) return;
     changed_.insert(name);
     if (TypeOf(value) == AttributeType::None) {

@@ -35,6 +35,9 @@ public:
     void ExportBag(Name name, PropertyBag& bag, bool keepExisting, bool overwrite) override;
     void ImportBag(Name name, const PropertyBag& bag) override;
 
+    /// Whether `WriteAttributes` has something of the host's to write or to report: a value set or removed that
+    /// differs from the stored one, or a write that failed since the stored values could not be read.
+    bool HasChanges() const;
     /// Writes what has changed. One attribute that fails does not keep the others from being written.
     void WriteAttributes();
 
@@ -60,6 +63,7 @@ private:
     std::optional<Status> loadOutcome_;
     AttributeMap values_;
     std::set<std::string> changed_;
+    bool writeAsked_ = false;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

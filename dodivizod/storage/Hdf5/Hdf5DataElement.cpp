@@ -168,6 +168,7 @@ void Hdf5DataElement::ImportFile(ItemName name, const std::wstring& path) {
 }
 
 void Hdf5DataElement::StoreItem(ItemName name, const std::string& groupName, const NewItem& item) {
+    hasWrittenItems_ = true;
     if (IsOwnLink(name) || name.find('\0') != std::string::npos) throw Failure(StatusCode::InvalidArgument, name);
     file_.RequireWritable();
     const auto fill = [&](DataSet dataSet) {

@@ -65,6 +65,9 @@ public:
     UnitManager* GetZConverter(ItemName name) final;
 
     Hdf5DataAttributes& Attributes() { return attributes_; }
+    /// Whether the element has been asked to store an item, whatever the outcome: a rewrite in place changes a
+    /// dataset and nothing else, and a write that failed may have changed the file already.
+    bool HasWrittenItems() const { return hasWrittenItems_; }
 
 protected:
     /// As the base's, with one scope for the library's error stacks around all the calls of the operation.
@@ -107,6 +110,7 @@ private:
 
     ContainerFile& file_;
     Hdf5DataAttributes attributes_;
+    bool hasWrittenItems_ = false;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

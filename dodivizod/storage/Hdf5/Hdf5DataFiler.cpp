@@ -92,7 +92,7 @@ bool Hdf5DataFiler::Open(const std::wstring& path, std::uint32_t access) {
 
         // Were a tree that is not complete saved, the table would lose the rest for good.
         SetAccess({.readable = true, .writable = false});
-        LoadTree();
+        if (LoadTree() && plan.access.writable) openedLinks_ = ListStoredLinks(Root());
         SetAccess(plan.access);
     });
     return file_ != nullptr;
@@ -113,9 +113,12 @@ void Hdf5DataFiler::OpenFile(const std::wstring& path, const OpenPlan& plan) {
     }
 }
 
-void Hdf5DataFiler::LoadTree() {
+bool Hdf5DataFiler::LoadTree() {
     const std::optional<NodesByName> nodes = LoadMetaDataLinks(*file_, Root());
-    if (!nodes) return SetLastGroupNumber(LoadElements(*file_, Root()));
+    if (!nodes) {
+        SetLastGroupNumber(LoadElements(*file_, Root()));
+        return false;
+    }
 
     SetLastGroupNumber(0);
     for (const auto& [name, node] : *nodes) {
@@ -124,16 +127,33 @@ void Hdf5DataFiler::LoadTree() {
         const DataElementBase& element = Keep(MakeElementOfKind(category, *this, *node));
         SetLastGroupNumber(std::max(LastGroupNumber(), element.GetGroupNumber()));
     }
+    return true;
 }
 
 void Hdf5DataFiler::Close() {
     const ErrorHandlerScope scope;
     FirstFailure outcome;
-    const bool writable = GetAccess().writable;
-    if (writable) outcome.Run([&] { WritePending(); });
-    if (file_) outcome.Run([&] { file_->Close(writable); });
+    // A session that changed nothing gives up also what the library rewrites of its own: the file stays byte for byte.
+    const bool store = GetAccess().writable && HasChanges();
+    if (store) outcome.Run([&] { WritePending(); });
+    if (file_) outcome.Run([&] { file_->Close(store); });
     ReleaseFile();
     OwnStatus() = outcome.GetStatus();
+}
+
+bool Hdf5DataFiler::HasChanges() const noexcept {
+    // A new element or item, a member or system error linked and every edit of the host's change the tree; beside
+    // it, only a dataset written in place and the attributes change the file.
+    const auto changedElement = [](const std::unique_ptr<DataElementBase>& element) {
+        auto& own = static_cast<Hdf5DataElement&>(*element);
+        return own.HasWrittenItems() || own.Attributes().HasChanges();
+    };
+    try {
+        return !openedLinks_ || attributes_->HasChanges() || std::ranges::any_of(Elements(), changedElement) ||
+               ListStoredLinks(Root()) != *openedLinks_;
+    } catch (const std::exception&) {
+        return true;  // Short of memory for the comparison: the session is stored as it would be with a change.
+    }
 }
 
 void Hdf5DataFiler::WritePending() {
@@ -151,6 +171,7 @@ void Hdf5DataFiler::WritePending() {
 }
 
 void Hdf5DataFiler::ReleaseFile() {
+    openedLinks_.reset();
     attributes_.reset();
     EndFile();
     file_.reset();

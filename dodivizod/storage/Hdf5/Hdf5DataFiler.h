@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dodivizod/storage/Core/DataFilerBase.h"
 #include "dodivizod/storage/Hdf5/Checked/Compression.h"
+#include "dodivizod/storage/Hdf5/MetaDataTable.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
 
@@ -18,8 +20,10 @@ class Hdf5DataAttributes;
 /// - the table "/MetaData": the metadata tree, which ties all of these together;
 /// - perhaps "/DataTypes", with named types, which is used but never written.
 ///
-/// Items are written at once; attributes and the table at `Close`. A file whose tree could not be loaded is open
-/// for reading only. Calls into HDF5 filers and their objects must not overlap.
+/// Items are written at once; attributes and the table at `Close`. A session that has changed nothing that the file
+/// holds leaves it as it was, byte for byte; one of a file without a table stores the tree rebuilt from its groups.
+/// A file whose tree could not be loaded is open for reading only. Calls into HDF5 filers and their objects must not
+/// overlap.
 class Hdf5DataFiler final : public DataFilerBase {
 public:
     Hdf5DataFiler();
@@ -63,7 +67,10 @@ private:
                                                     const std::string& subType) override;
 
     void OpenFile(const std::wstring& path, const OpenPlan& plan);
-    void LoadTree();
+    /// Whether the tree comes from the file's table. One rebuilt from the groups is in no table yet.
+    bool LoadTree();
+    /// Whether the session has changed what the file holds. When it cannot tell, it answers true.
+    bool HasChanges() const noexcept;
     void WritePending();
     void ReleaseFile();
     void ComputeDataContext(Window2D** window, UnitNumber* lateralResolution);
@@ -72,6 +79,8 @@ private:
     std::string parameterText_;
     std::unique_ptr<ContainerFile> file_;
     std::unique_ptr<Hdf5DataAttributes> attributes_;
+    /// The tree as the file's table held it, kept while the session may write; nothing when there was no table.
+    std::optional<StoredLinks> openedLinks_;
 };
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dodivizod/storage/Hdf5/Checked/ContainerFile.h"
 #include "dodivizod/storage/Hdf5/ContainerNames.h"
 
 namespace Vosk::Dodivizod::Storage::Hdf5 {
@@ -27,20 +28,28 @@ NodesByName BuildTree(const std::vector<Row>& rows, MetaDataRootImpl& root) {
     return nodes;
 }
 
-/// Breadth first. The rows point into the tree.
-std::vector<Row> ListLinks(const MetaDataRootImpl& root) {
-    std::vector<Row> rows;
+/// Calls `visit(source, link)` for each link that can be reached from the root, breadth first and each node's links
+/// from the newest: in the order of the table's rows.
+template <class Visit>
+void VisitStoredLinks(const MetaDataRootImpl& root, Visit visit) {
     std::vector<const MetaDataNodeImpl*> queue = {&root};
     std::unordered_set<const MetaDataNodeImpl*> seen = {&root};
     for (std::size_t next = 0; next < queue.size(); ++next) {
         const MetaDataNodeImpl& node = *queue[next];
         for (std::size_t index = node.Links().size(); index-- > 0;) {
             MetaDataLinkImpl& link = *node.Links()[index];
-            const MetaDataNodeImpl& target = link.Target();
-            if (seen.insert(&target).second) queue.push_back(&target);
-            rows.push_back({node.Name().c_str(), link.GetName().c_str(), target.Name().c_str()});
+            if (seen.insert(&link.Target()).second) queue.push_back(&link.Target());
+            visit(node, link);
         }
     }
+}
+
+/// The rows point into the tree.
+std::vector<Row> ListLinks(const MetaDataRootImpl& root) {
+    std::vector<Row> rows;
+    VisitStoredLinks(root, [&](const MetaDataNodeImpl& source, MetaDataLinkImpl& link) {
+        rows.push_back({source.Name().c_str(), link.GetName().c_str(), link.Target().Name().c_str()});
+    });
     return rows;
 }
 
@@ -89,6 +98,13 @@ void WriteMetaData(ContainerFile& file, const MetaDataRootImpl& root) {
     DataSet table = MakeRoomForRows(file, rows.size());
     table.WriteAll(file.Types().MemoryType(NamedType::MetaDataInfo), rows.data());
     table.Close();
+}
+
+StoredLinks ListStoredLinks(const MetaDataRootImpl& root) {
+    StoredLinks links;
+    VisitStoredLinks(root,
+                     [&](const MetaDataNodeImpl& /*source*/, const MetaDataLinkImpl& link) { links.push_back(&link); });
+    return links;
 }
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

@@ -3,13 +3,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dodivizod/storage/Core/MetaDataRootImpl.h"
-#include "dodivizod/storage/Hdf5/Checked/ContainerFile.h"
 
 // The dataset "/MetaData", which holds a file's metadata tree with one row for each link. It knows nodes by their
 // names only, so nodes of one name come back as one.
 namespace Vosk::Dodivizod::Storage::Hdf5 {
+
+class ContainerFile;
 
 using NodesByName = std::map<std::string, MetaDataNodeImpl*>;
 
@@ -18,5 +20,10 @@ std::optional<NodesByName> LoadMetaDataLinks(ContainerFile& file, MetaDataRootIm
 
 /// Stores what can be reached from the root. The order of each node's links turns round.
 void WriteMetaData(ContainerFile& file, const MetaDataRootImpl& root);
+
+/// The links whose rows `WriteMetaData` would store, in the same order. Nodes and links never change their names or
+/// targets, so while the tree answers the same links, it would be stored as the same rows.
+using StoredLinks = std::vector<const MetaDataLinkImpl*>;
+StoredLinks ListStoredLinks(const MetaDataRootImpl& root);
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5

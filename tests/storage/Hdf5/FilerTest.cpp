@@ -67,6 +67,148 @@ TEST_F(Hdf5Filer, ReadsAndExtendsTheSequenceSample) {
     EXPECT_THAT(Printed(), IsEmpty());
 }
 
+/// The elements of the file, each sequence followed by its members.
+std::vector<DataElement*> ElementsOf(DataFiler& filer) {
+    std::vector<DataElement*> elements;
+    for (int index = 0; std::cmp_less(index, filer.GetElementCount()); ++index) {
+        DataElement* const element = filer.GetElement(index);
+        elements.push_back(element);
+        if (auto* const sequence = dynamic_cast<SequenceElement*>(element)) {
+            for (int member = 0; member < sequence->GetCount(); ++member)
+                elements.push_back(sequence->GetElement(member));
+        }
+    }
+    return elements;
+}
+
+TEST_F(Hdf5Filer, ASessionThatChangesNothingLeavesTheFileByteForByte) {
+    for (const char* sample : {"container-measurement.h5", "container-sequence.h5", "container-without-table.h5"}) {
+        SCOPED_TRACE(sample);
+        UseSample(sample);
+        // A file without a table gets one at its first update, from the tree rebuilt from its groups.
+        if (std::string_view(sample) == "container-without-table.h5") Close(*OpenToUpdate());
+        const std::string stored = ReadBytes(Scratch());
+        std::vector<std::uintmax_t> sizes;
+        std::vector<bool> unchanged;
+        for (int session = 0; session < 5; ++session) {
+            const Filer filer = OpenToUpdate();
+            // Settings that store nothing, values set as they are, and reads.
+            filer->SetCompression("Deflate", "9");
+            filer->RemoveCompression("SZIP");
+            DataContext context;
+            filer->GetDataContext(context);
+            EXPECT_GT(filer->GetMetaDataRoot()->GetLinkCount(), 0);
+            for (DataElement* element : ElementsOf(*filer)) {
+                DataAttributes& attributes = *element->GetAttributes();
+                if (attributes.HasAttribute("Group Number")) {
+                    attributes.SetAttribute("Group Number", attributes.GetAttribute("Group Number", 0));
+                }
+                DoubleMatrix2D surface;
+                if (element->HasData("Surface")) element->ReadDoubleMatrix("Surface", surface, nullptr);
+                EXPECT_TRUE(Succeeded(*element));
+            }
+            Close(*filer);
+            sizes.push_back(std::filesystem::file_size(Scratch()));
+            unchanged.push_back(ReadBytes(Scratch()) == stored);
+        }
+        EXPECT_THAT(sizes, testing::Each(stored.size()));
+        EXPECT_THAT(unchanged, testing::Each(true));
+    }
+    EXPECT_THAT(Printed(), IsEmpty());
+}
+
+TEST_F(Hdf5Filer, EachKindOfChangeIsStored) {
+    struct Change {
+        const char* label;
+        const char* sample;
+        std::function<void(DataFiler&)> make;
+        /// Expects the change in the file as it is opened again.
+        std::function<void(DataFiler&)> expect;
+    };
+    const auto member = [](DataFiler& filer, int index) -> MeasurementElement& {
+        return dynamic_cast<MeasurementElement&>(*SequenceOf(filer).GetElement(index));
+    };
+    const Window2D window(1, 2, 3, 4);
+    const DoubleMatrix2D rewritten = SampleSurface(2e-9);
+    const std::vector<Change> changes = {
+        {"an element created", "container-measurement.h5",
+         [](DataFiler& filer) { filer.CreateElement("Scan", Category::Acquisition); },
+         [](DataFiler& filer) { EXPECT_EQ(AcquisitionOf(filer).GetName(), "Scan"); }},
+        {"a member added to a sequence", "container-sequence.h5",
+         [](DataFiler& filer) { SequenceOf(filer).AddElement(SequenceOf(filer).GetElement(0)); },
+         [](DataFiler& filer) { EXPECT_EQ(SequenceOf(filer).GetCount(), 4); }},
+        {"a member added at the top level", "container-sequence.h5",
+         [](DataFiler& filer) { filer.AddElement(SequenceOf(filer).GetElement(1)); },
+         [](DataFiler& filer) { EXPECT_NE(filer.GetElement(Category::Measurement), nullptr); }},
+        {"a system error linked", "container-sequence.h5",
+         [&](DataFiler& filer) { member(filer, 0).WriteMeasurement(nullptr, noIntensity, &member(filer, 2)); },
+         [&](DataFiler& filer) { EXPECT_EQ(member(filer, 0).GetSystemError(), &member(filer, 2)); }},
+        {"an item written", "container-measurement.h5",
+         [](DataFiler& filer) { MeasurementOf(filer).WriteData("Notes", "abc", 3); },
+         [](DataFiler& filer) {
+             std::string notes(3, ' ');
+             MeasurementOf(filer).ReadData("Notes", notes.data(), notes.size());
+             EXPECT_EQ(notes, "abc");
+         }},
+        {"an item rewritten in place", "container-measurement.h5",
+         [&](DataFiler& filer) { MeasurementOf(filer).WriteDoubleMatrix("Surface", rewritten); },
+         [&](DataFiler& filer) {
+             DoubleMatrix2D surface;
+             MeasurementOf(filer).ReadSurface(surface, nullptr);
+             EXPECT_TRUE(SameValues(surface, rewritten, 1e-20));
+         }},
+        {"an item unlinked by the host", "container-measurement.h5",
+         [](DataFiler& filer) {
+             filer.GetMetaDataRoot()->GetLink("Measurement")->GetTargetNode()->RemoveLink("Intensity");
+         },
+         [](DataFiler& filer) { EXPECT_FALSE(MeasurementOf(filer).HasData("Intensity")); }},
+        {"a node linked by the host", "container-measurement.h5",
+         [](DataFiler& filer) {
+             MetaDataRoot& root = *filer.GetMetaDataRoot();
+             root.AddLink("Note", root.CreateNode("Checked"));
+         },
+         [](DataFiler& filer) {
+             MetaDataLink* const note = filer.GetMetaDataRoot()->GetLink("Note");
+             ASSERT_NE(note, nullptr);
+             EXPECT_EQ(note->GetTargetNode()->GetName(), "Checked");
+         }},
+        {"an attribute of the file set", "container-measurement.h5",
+         [](DataFiler& filer) { filer.GetDataAttributes()->SetAttribute("Operator", std::string("Ana")); },
+         [](DataFiler& filer) {
+             EXPECT_EQ(filer.GetDataAttributes()->GetAttribute("Operator", std::string()), "Ana");
+         }},
+        {"an attribute of an element removed", "container-measurement.h5",
+         [](DataFiler& filer) { MeasurementOf(filer).GetAttributes()->RemoveAttribute("Operator"); },
+         [](DataFiler& filer) { EXPECT_FALSE(MeasurementOf(filer).GetAttributes()->HasAttribute("Operator")); }},
+        {"a bag set", "container-measurement.h5",
+         [](DataFiler& filer) {
+             MeasurementOf(filer).GetAttributes()->SetAttribute("Stage", BagOf({{"Y", 5.0}}));
+         },
+         [](DataFiler& filer) {
+             PropertyBag stage;
+             MeasurementOf(filer).GetAttributes()->GetAttribute("Stage", stage, false, true);
+             EXPECT_THAT(NamesIn(stage), ElementsAre("Y"));
+         }},
+        {"an item's context set", "container-measurement.h5",
+         [&](DataFiler& filer) { MeasurementOf(filer).SetDataContext(&window, nullptr, nullptr, "Surface"); },
+         [&](DataFiler& filer) {
+             DataContext context;
+             MeasurementOf(filer).GetDataContext(context, "Surface", false, false);
+             EXPECT_EQ(*context.GetWindow(), window);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.label);
+        UseSample(change.sample);
+        const Filer filer = OpenToUpdate();
+        change.make(*filer);
+        ASSERT_TRUE(Succeeded(*filer));
+        Reopen(*filer);
+        EXPECT_NO_THROW(change.expect(*filer));
+    }
+    EXPECT_THAT(Printed(), IsEmpty());
+}
+
 TEST_F(Hdf5Filer, AccessModes) {
     struct Case {
         std::uint32_t access;
