@@ -102,8 +102,9 @@ void WriteMetaData(ContainerFile& file, const MetaDataRootImpl& root) {
 
 StoredLinks ListStoredLinks(const MetaDataRootImpl& root) {
     StoredLinks links;
-    VisitStoredLinks(root,
-                     [&](const MetaDataNodeImpl& /*source*/, const MetaDataLinkImpl& link) { links.push_back(&link); });
+    VisitStoredLinks(root, [&](const MetaDataNodeImpl& source, MetaDataLinkImpl& link) {
+        links.push_back({source.Name(), link.GetName(), link.Target().Name()});
+    });
     return links;
 }
 

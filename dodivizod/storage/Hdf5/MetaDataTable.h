@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,9 +22,9 @@ std::optional<NodesByName> LoadMetaDataLinks(ContainerFile& file, MetaDataRootIm
 /// Stores what can be reached from the root. The order of each node's links turns round.
 void WriteMetaData(ContainerFile& file, const MetaDataRootImpl& root);
 
-/// The links whose rows `WriteMetaData` would store, in the same order. Nodes and links never change their names or
-/// targets, so while the tree answers the same links, it would be stored as the same rows.
-using StoredLinks = std::vector<const MetaDataLinkImpl*>;
+/// The rows that `WriteMetaData` would store, in the same order, as their texts: a link that took the place of
+/// another in memory may have other names.
+using StoredLinks = std::vector<std::array<std::string, 3>>;
 StoredLinks ListStoredLinks(const MetaDataRootImpl& root);
 
 }  // namespace Vosk::Dodivizod::Storage::Hdf5
