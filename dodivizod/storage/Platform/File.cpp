@@ -282,7 +282,7 @@ void File::Sync() {
 }
 
 void File::SyncDirectory() {
-    RequireOpenersProcess();
+    RequireOwnProcess();
     const std::string parent = std::filesystem::path(fromRoot_).parent_path().string();
     const int directory = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const auto fail = [&] {
@@ -301,7 +301,7 @@ void File::SyncDirectory() {
 }
 
 bool File::Unlink() {
-    RequireOpenersProcess();
+    RequireOwnProcess();
     if (!IsAtPath()) return false;
     // The name could be given to another file between the look and the removal only by one who may write the
     // folder, and in a folder that others may write only by its owner, who could remove the file as well.
@@ -314,6 +314,14 @@ bool File::Unlink() {
 }
 
 bool File::InOpenersProcess() const { return opener_.IsCurrent(); }
+
+void File::RequireOwnProcess() const {
+    if (!InOpenersProcess()) {
+        throw Failure(StatusCode::WriteFailed,
+                      "The file was opened in another process, which alone may change its name or folder; nothing "
+                      "was done");
+    }
+}
 
 void File::RequireOpenersProcess() const {
     if (writable_ && !InOpenersProcess()) {

@@ -144,8 +144,10 @@ public:
     /// included, so nothing keeps the two apart: in any other process every write, cut, lock and close of a file that
     /// was opened for writing fails with `WriteFailed`, and the file is left to its opener.
     bool InOpenersProcess() const;
-    /// Fails with `WriteFailed` outside the opener's process.
+    /// Fails with `WriteFailed` outside the opener's process, for a file opened for writing.
     void RequireOpenersProcess() const;
+    /// Fails with `WriteFailed` outside the opener's process, whatever the mode.
+    void RequireOwnProcess() const;
     /// Some file systems report a failed write only now, with `WriteFailed`. The file is closed all the same, and in
     /// the opener's process its locks are released first: a forked child that still holds the open file would keep
     /// them otherwise.
