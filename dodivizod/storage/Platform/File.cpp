@@ -66,8 +66,9 @@ File::Recorder& TheRecorder() {
 }
 
 File::Facts FactsFrom(const struct stat& facts) {
-    return {facts.st_dev,   facts.st_ino,          static_cast<std::uint64_t>(facts.st_size), facts.st_ctim.tv_sec,
-            facts.st_ctim.tv_nsec, facts.st_uid, facts.st_gid, facts.st_mode, facts.st_nlink};
+    return {facts.st_dev,         facts.st_ino,          static_cast<std::uint64_t>(facts.st_size),
+            facts.st_ctim.tv_sec, facts.st_ctim.tv_nsec, facts.st_uid,
+            facts.st_gid,         facts.st_mode,         facts.st_nlink};
 }
 
 /// Whether `user` belongs to `group`, by the system's user and group records.

@@ -103,14 +103,15 @@ struct Journal::Finding {
 
 std::string Journal::PathFor(const std::string& filePath) { return filePath + "-journal"; }
 
-Journal::Journal(const std::string& filePath) : path_(PathFor(filePath)), file_([&] {
-    try {
-        return File(path_, File::Mode::CreateNew);
-    } catch (const Failure& failure) {
-        throw Failure(StatusCode::WriteFailed, "The file's journal could not be made at " + Quoted(path_) +
-                                                   ", where it must be made anew: " + failure.what());
-    }
-}()) {}
+Journal::Journal(const std::string& filePath)
+    : path_(PathFor(filePath)), file_([&] {
+          try {
+              return File(path_, File::Mode::CreateNew);
+          } catch (const Failure& failure) {
+              throw Failure(StatusCode::WriteFailed, "The file's journal could not be made at " + Quoted(path_) +
+                                                         ", where it must be made anew: " + failure.what());
+          }
+      }()) {}
 
 Journal::Journal(std::string path, File left) : path_(std::move(path)), file_(std::move(left)) {}
 
@@ -184,18 +185,18 @@ void Journal::Commit(const File& file, std::uint64_t finalSize) {
     session_ = std::random_device()();
     session_ = session_ << 32 | std::random_device()();
     JournalClosing closing{beginMark,
-                    finalSize,
-                    facts.size,
-                    static_cast<Word>(facts.device),
-                    static_cast<Word>(facts.inode),
-                    static_cast<Word>(facts.changeSeconds),
-                    static_cast<Word>(facts.changeNanoseconds),
-                    PageChecksum(0, FirstPage(file)),
-                    session_,
-                    offsets_.size(),
-                    Checksum(commitMark).Add(std::as_bytes(std::span(index))).Value(),
-                    0,
-                    commitMark};
+                           finalSize,
+                           facts.size,
+                           static_cast<Word>(facts.device),
+                           static_cast<Word>(facts.inode),
+                           static_cast<Word>(facts.changeSeconds),
+                           static_cast<Word>(facts.changeNanoseconds),
+                           PageChecksum(0, FirstPage(file)),
+                           session_,
+                           offsets_.size(),
+                           Checksum(commitMark).Add(std::as_bytes(std::span(index))).Value(),
+                           0,
+                           commitMark};
     closing.checksum = closing.OwnChecksum();
     const std::uint64_t indexAt = offsets_.size() * pageSize;
     file_.Write(indexAt, std::as_bytes(std::span(index)));
@@ -332,12 +333,12 @@ Journal::Finding Journal::Inspect(const File& file, const std::string& filePath)
     if (size < sizeof(closing) || !closing.IsIntact())
         return refuseOrDiscard(std::move(journal), "its journal " + Quoted(path) + " has no intact closing record");
     const std::uint64_t fileSize = fileFacts.size;
-    const bool fits = busy ? *busy == closing.session &&
-                                 (fileSize == closing.sizeAtCommit || fileSize == closing.finalSize)
-                           : IsUntouched(file, closing);
+    const bool fits =
+        busy ? *busy == closing.session && (fileSize == closing.sizeAtCommit || fileSize == closing.finalSize)
+             : IsUntouched(file, closing);
     if (!fits) {
-        return refuseOrDiscard(std::move(journal), "the journal " + Quoted(path) +
-                                                       " is of another session, or the file has changed since");
+        return refuseOrDiscard(std::move(journal),
+                               "the journal " + Quoted(path) + " is of another session, or the file has changed since");
     }
     if (!journal.ReadIndex(closing, size)) {
         journal.slots_.clear();
@@ -349,22 +350,19 @@ Journal::Finding Journal::Inspect(const File& file, const std::string& filePath)
 void Journal::Settle(File& file, const std::string& filePath) {
     Finding finding = Inspect(file, filePath);
     switch (finding.verdict) {
-    case Finding::Verdict::None:
-        return;
-    case Finding::Verdict::Refuse:
-        throw Failure(StatusCode::NotOpen, finding.reason);
-    case Finding::Verdict::Discard:
-        // One that cannot be removed stays; a writer that needs a journal then fails, naming it.
-        finding.journal->Discard();
-        return;
-    case Finding::Verdict::Apply:
-        try {
-            finding.journal->Apply(file);
-        } catch (const Failure& failure) {
-            throw Failure(StatusCode::NotOpen, "The changes that a session left in " + Quoted(finding.journal->path_) +
-                                                   " could not be completed: " + failure.what());
-        }
-        return;
+        case Finding::Verdict::None: return;
+        case Finding::Verdict::Refuse: throw Failure(StatusCode::NotOpen, finding.reason);
+        case Finding::Verdict::Discard:
+            // One that cannot be removed stays; a writer that needs a journal then fails, naming it.
+            finding.journal->Discard();
+            return;
+        case Finding::Verdict::Apply: try { finding.journal->Apply(file);
+            } catch (const Failure& failure) {
+                throw Failure(StatusCode::NotOpen, "The changes that a session left in " +
+                                                       Quoted(finding.journal->path_) +
+                                                       " could not be completed: " + failure.what());
+            }
+            return;
     }
 }
 

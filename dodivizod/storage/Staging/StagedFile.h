@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dodivizod/storage/Core/Failure.h"
-#include "dodivizod/storage/Staging/Journal.h"
 #include "dodivizod/storage/Platform/File.h"
+#include "dodivizod/storage/Staging/Journal.h"
 
 namespace Vosk::Dodivizod::Storage::Staging {
 

@@ -78,10 +78,10 @@ TEST_F(ForkedHeaderChange, IsNotWrittenByTheChildsCloseDestructorOrExit) {
     }
 }
 
-
 class ForkedHolder : public StorageTest, public testing::WithParamInterface<const char*> {};
 
-INSTANTIATE_TEST_SUITE_P(, ForkedHolder, testing::Values("HDF5", "Legacy", "CodeV", "SDF", "AdePhaseShift", "XYZ", "Ascii"));
+INSTANTIATE_TEST_SUITE_P(, ForkedHolder,
+                         testing::Values("HDF5", "Legacy", "CodeV", "SDF", "AdePhaseShift", "XYZ", "Ascii"));
 
 TEST_P(ForkedHolder, ThatLivesOnKeepsNoLockOnceTheParentHasClosed) {
     const Path path = Scratch();

@@ -188,16 +188,19 @@ TEST_F(LeftJournal, IsNotTakenFromAUserWhoMayNotWriteTheFileNorWhereOthersMayCha
     } cases[] = {
         {"another user's", [&] { ASSERT_EQ(chown(Journal().c_str(), otherUser, otherUser), 0); }},
         {"others may write it", [&] { std::filesystem::permissions(Journal(), std::filesystem::perms::all); }},
-        {"its group may write it, not the file", [&] {
+        {"its group may write it, not the file",
+         [&] {
              ASSERT_EQ(chown(Journal().c_str(), 0, 1234), 0);
-             std::filesystem::permissions(Journal(), std::filesystem::perms::owner_all | std::filesystem::perms::group_write);
+             std::filesystem::permissions(Journal(),
+                                          std::filesystem::perms::owner_all | std::filesystem::perms::group_write);
          }},
     };
     for (const auto& [label, change] : cases) {
         SCOPED_TRACE(label);
         WriteBytes(path_, former_);
         std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
         Leave(0);
         change();
         const std::string journal = ReadBytes(Journal());
@@ -220,13 +223,12 @@ const struct Planted {
     const char* label;
     std::function<void(const std::string& at, const Path& other)> plant;
 } planted[] = {
-    {"a link to a private file", [](const std::string& at, const Path& other) {
-         std::filesystem::create_symlink(other, at);
-     }},
-    {"a hard link to a private file", [](const std::string& at, const Path& other) {
-         std::filesystem::create_hard_link(other, at);
-     }},
-    {"a dangling link", [](const std::string& at, const Path& other) {
+    {"a link to a private file",
+     [](const std::string& at, const Path& other) { std::filesystem::create_symlink(other, at); }},
+    {"a hard link to a private file",
+     [](const std::string& at, const Path& other) { std::filesystem::create_hard_link(other, at); }},
+    {"a dangling link",
+     [](const std::string& at, const Path& other) {
          std::filesystem::create_symlink(other.parent_path() / "nowhere", at);
      }},
     {"a looping link", [](const std::string& at, const Path& /*other*/) { std::filesystem::create_symlink(at, at); }},
@@ -282,7 +284,8 @@ TEST_F(LeftJournal, ANameTakenByAnotherFileLeavesTheFileAsItIsAndFailsAWriterTha
 
 /// Rewrites the closing record of the journal at `path` with `change`, and gives it valid checksums again, as only
 /// one who knows the layout could.
-void Forge(const std::string& path, const std::function<void(Storage::Staging::JournalClosing&, std::string&)>& change) {
+void Forge(const std::string& path,
+           const std::function<void(Storage::Staging::JournalClosing&, std::string&)>& change) {
     using Storage::Staging::JournalClosing;
     std::string bytes = ReadBytes(path);
     JournalClosing closing{};
@@ -303,7 +306,8 @@ TEST_F(LeftJournal, ADamagedOneBesideABusyFileStaysAndTheFileIsRefused) {
         const char* label;
         std::function<void(const std::string& journal)> damage;
     } cases[] = {
-        {"cut by a byte", [](const std::string& at) { std::filesystem::resize_file(at, std::filesystem::file_size(at) - 1); }},
+        {"cut by a byte",
+         [](const std::string& at) { std::filesystem::resize_file(at, std::filesystem::file_size(at) - 1); }},
         {"a byte of its closing record",
          [](const std::string& at) { Corrupt(at, std::filesystem::file_size(at) - 30, "x"); }},
         {"a byte of a page", [](const std::string& at) { Corrupt(at, 100, "x"); }},
@@ -315,11 +319,16 @@ TEST_F(LeftJournal, ADamagedOneBesideABusyFileStaysAndTheFileIsRefused) {
                  std::memcpy(&bytes[closing.pages * 4096], &far, sizeof(far));
              });
          }},
-        {"a final size of nothing", [](const std::string& at) { Forge(at, [](auto& closing, auto&) { closing.finalSize = 0; }); }},
+        {"a final size of nothing",
+         [](const std::string& at) { Forge(at, [](auto& closing, auto&) { closing.finalSize = 0; }); }},
         {"a final size of a tebibyte",
-         [](const std::string& at) { Forge(at, [](auto& closing, auto&) { closing.finalSize = std::uint64_t{1} << 40; }); }},
+         [](const std::string& at) {
+             Forge(at, [](auto& closing, auto&) { closing.finalSize = std::uint64_t{1} << 40; });
+         }},
         {"more pages than the journal holds",
-         [](const std::string& at) { Forge(at, [](auto& closing, auto&) { closing.pages = std::uint64_t{1} << 28; }); }},
+         [](const std::string& at) {
+             Forge(at, [](auto& closing, auto&) { closing.pages = std::uint64_t{1} << 28; });
+         }},
         {"a tebibyte before its closing record",
          [](const std::string& at) {
              const std::string bytes = ReadBytes(at);
