@@ -5,60 +5,16 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string_view>
 
-#include "dodivizod/storage/Hdf5/Hdf5DataFiler.h"
-#include "tests/support/OwnFilers.h"
-#include "tests/support/Samples.h"
+#include "tests/storage/Hdf5/Crash/Sessions.h"
 
 namespace Vosk::Dodivizod::Tests {
 namespace {
 
 using Moment = Storage::File::Moment;
-using Filer = std::unique_ptr<DataFiler>;
 using Session = std::function<void(const Path&)>;
-
-Filer OpenContainer(const Path& path, std::uint32_t access) {
-    auto filer = std::make_unique<Storage::Hdf5::Hdf5DataFiler>();
-    filer->Open(path.wstring(), access);
-    return filer;
-}
-
-std::size_t Digest(const DoubleMatrix2D& surface) {
-    std::size_t digest = 0;
-    for (int row = 0; row < surface.Height(); ++row) {
-        const std::span<const std::byte> bytes = std::as_bytes(surface.Row(row));
-        digest =
-            digest * 31 + std::hash<std::string_view>()({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    }
-    return digest;
-}
-
-/// What a reader sees of the file's measurements: each one's comment, size and heights.
-std::string Contents(const Path& path) {
-    const Filer filer = OpenContainer(path, DataFiler::ReadOnly);
-    if (!Succeeded(*filer)) return "not opened: " + filer->GetStatus().GetPrintString();
-    std::ostringstream seen;
-    const auto describe = [&](DataElement* element) {
-        auto* const measurement = dynamic_cast<MeasurementElement*>(element);
-        if (measurement == nullptr) return;
-        DoubleMatrix2D surface;
-        measurement->ReadSurface(surface, nullptr);
-        seen << measurement->GetAttributes()->GetAttribute("comment", std::string("-")) << ' ' << surface.Width() << 'x'
-             << surface.Height() << ' ' << Digest(surface) << ' ' << Code(*measurement) << '\n';
-    };
-    if (auto* const sequence = dynamic_cast<SequenceElement*>(filer->GetElement(DataElementCategory::Sequence))) {
-        for (int member = 0; member < sequence->GetCount(); ++member) describe(sequence->GetElement(member));
-    }
-    describe(filer->GetElement(DataElementCategory::Measurement));
-    filer->Close();
-    if (!Succeeded(*filer)) seen << "closed with " << filer->GetStatus().GetPrintString();
-    return seen.str();
-}
 
 /// The writes that a session makes through the file layer, the journal's included.
 int CountWrites(const Path& path, const Session& session) {
@@ -142,79 +98,18 @@ protected:
     }
 };
 
-/// Appends a member to the sample sequence and changes the comments of two others; answers the code of `Close`.
-int AppendAndEdit(const Path& path) {
-    const Filer filer = OpenContainer(path, DataFiler::ReadWrite);
-    if (!Succeeded(*filer)) return Code(*filer);
-    auto& sequence = dynamic_cast<SequenceElement&>(*filer->GetElement(DataElementCategory::Sequence));
-    auto& added =
-        dynamic_cast<MeasurementElement&>(*filer->CreateElement(&sequence, "Added", DataElementCategory::Measurement));
-    const DoubleMatrix2D surface = SampleSurface(2e-9, 3);
-    added.WriteMeasurement(&surface, noIntensity, nullptr);
-    for (const int member : {0, 2})
-        sequence.GetElement(member)->GetAttributes()->SetAttribute("comment", std::string("edited"));
-    filer->Close();
-    return Code(*filer);
-}
-
 TEST_F(ContainerCrash, AnAppendAndTwoEditsLandWholeOrNotAtAll) {
     const std::string fixture = ReadBytes(SamplePath("container-sequence.h5"));
     ExpectAllOrNothingAtEveryKill(fixture, [](const Path& path) { AppendAndEdit(path); });
     ExpectAllOrNothingAtEveryFailure(fixture, AppendAndEdit);
 }
 
-/// Heights of a surface larger than what a session keeps in memory.
-const DoubleMatrix2D& LargeSurface(double offset) {
-    static std::map<double, DoubleMatrix2D> made;
-    const auto [surface, isNew] = made.try_emplace(offset);
-    if (isNew) {
-        surface->second = MakeSurface(Window2D(0, 0, 1500, 1500), [&](int row, int column) {
-            return std::optional(1e-9 * (row - column) + offset);
-        });
-    }
-    return surface->second;
-}
-
-int RewriteLarge(const Path& path) {
-    const Filer filer = OpenContainer(path, DataFiler::ReadWrite);
-    if (!Succeeded(*filer)) return Code(*filer);
-    auto& measurement = dynamic_cast<MeasurementElement&>(*filer->GetElement(DataElementCategory::Measurement));
-    const DoubleMatrix2D& surface = LargeSurface(5e-9);
-    // The same item again, of the same size: its values are replaced where they lie.
-    measurement.WriteDoubleMatrix("Surface", surface);
-    filer->Close();
-    return Code(*filer);
-}
-
 TEST_F(ContainerCrash, AnInPlaceRewriteLargerThanMemoryLandsWholeOrNotAtAll) {
-    const Path original = Scratch("original.h5");
-    {
-        const Filer filer = OpenContainer(original, DataFiler::Create);
-        auto& measurement =
-            dynamic_cast<MeasurementElement&>(*filer->CreateElement("Measurement", DataElementCategory::Measurement));
-        const DoubleMatrix2D& surface = LargeSurface(0);
-        measurement.WriteMeasurement(&surface, noIntensity, nullptr);
-        filer->Close();
-        ASSERT_TRUE(Succeeded(*filer));
-    }
-    const std::string fixture = ReadBytes(original);
+    const std::string fixture = LargeContainer(Scratch("original.h5"));
     // Made before the children are forked, so that each takes it as it is.
     LargeSurface(5e-9);
     ExpectAllOrNothingAtEveryKill(fixture, [](const Path& path) { RewriteLarge(path); });
     ExpectAllOrNothingAtEveryFailure(fixture, RewriteLarge);
-}
-
-/// A test hook that does `act` before the file's write of index `written`, counted from 0 among the writes to the
-/// file that follow the journal's.
-Storage::File::TestHook AtWriteAfterTheJournal(int written, const std::function<void()>& act) {
-    return [=, journaled = false, count = 0](Moment moment, const std::string& path) mutable {
-        if (moment != Moment::Writing) return;
-        if (path.ends_with("-journal")) {
-            journaled = true;
-        } else if (journaled && count++ == written) {
-            act();
-        }
-    };
 }
 
 TEST_F(ContainerCrash, TheJournalLiesBesideTheFileAfterTheProgramChangesDirectory) {
