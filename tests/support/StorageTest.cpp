@@ -105,6 +105,29 @@ int ChildFailed(const testing::AssertionResult& check) {
     return EXIT_FAILURE;
 }
 
+IdleChild::IdleChild() {
+    int finish[2];
+    if (pipe(finish) != 0) throw std::runtime_error("No pipe for a child");
+    std::cout.flush();
+    std::cerr.flush();
+    child_ = fork();
+    if (child_ == 0) {
+        // Until the parent closes its end, or ends.
+        close(finish[1]);
+        char byte = 0;
+        static_cast<void>(read(finish[0], &byte, 1));
+        _exit(0);
+    }
+    close(finish[0]);
+    finish_ = finish[1];
+    if (child_ < 0) throw std::runtime_error("No child could be forked");
+}
+
+IdleChild::~IdleChild() {
+    close(finish_);
+    waitpid(child_, nullptr, 0);
+}
+
 ScratchTest::ScratchTest() {
     // A fresh process of the same test inherits the name, so that the parent's clean-up covers it.
     if (const char* const inherited = std::getenv(scratchVariable)) {

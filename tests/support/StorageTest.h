@@ -63,6 +63,19 @@ void ExpectChild(const std::function<int()>& work, ChildEnd end);
 /// For a check in a forked child: 0 when it holds, else `EXIT_FAILURE` with its message on standard error.
 int ChildFailed(const testing::AssertionResult& check);
 
+/// A forked child that only lives on, sharing the open files of its parent, until the object ends.
+class IdleChild {
+public:
+    IdleChild();
+    ~IdleChild();
+    IdleChild(const IdleChild&) = delete;
+    IdleChild& operator=(const IdleChild&) = delete;
+
+private:
+    int finish_ = -1;
+    int child_ = -1;
+};
+
 /// A test with a directory of its own, which collects what is printed in place of showing it.
 class ScratchTest : public testing::Test {
 protected:

@@ -1,9 +1,6 @@
 // A filer in a forked child, which shares its parent's open file and locks: it writes nothing there, and the parent
 // goes on as if there had been no child.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "tests/support/OwnFilers.h"
 #include "tests/support/Samples.h"
 
@@ -86,23 +83,9 @@ INSTANTIATE_TEST_SUITE_P(, ForkedHolder,
 TEST_P(ForkedHolder, ThatLivesOnKeepsNoLockOnceTheParentHasClosed) {
     const Path path = Scratch();
     const DoubleMatrix2D surface = SampleSurface(1e-9, 0, Window2D(0, 0, 7, 6), false);
-    int finish[2];
-    ASSERT_EQ(pipe(finish), 0);
     auto filer = Open(GetParam(), path, DataFiler::Create);
     NewMeasurement(*filer).WriteMeasurement(&surface, noIntensity, nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Until the parent writes or ends.
-        close(finish[1]);
-        char byte = 0;
-        static_cast<void>(read(finish[0], &byte, 1));
-        _exit(0);
-    }
-    close(finish[0]);
-    const std::shared_ptr<void> release(nullptr, [&](void*) {
-        close(finish[1]);
-        waitpid(child, nullptr, 0);
-    });
+    const IdleChild child;
     Close(*filer);
     // The child still shares the open file: a reader, a writer and a creator of the parent's own go on.
     EXPECT_TRUE(SameValues(ReadSurface(GetParam(), path), surface, 1e-9));

@@ -394,25 +394,5 @@ TEST_F(LeftJournal, AForkedChildWithinCloseNeitherWritesNorRemovesNorSyncs) {
     EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
-TEST_F(LeftJournal, AForkedChildThatLivesOnHoldsNoLockOnceTheParentHasClosed) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    std::optional<StagedFile> file(std::in_place, path_.string(), Mode::Update);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Until the parent ends the test.
-        close(ready[1]);
-        char byte = 0;
-        static_cast<void>(read(ready[0], &byte, 1));
-        _exit(0);
-    }
-    close(ready[0]);
-    file->Close(true);
-    file.reset();
-    for (const Mode mode : {Mode::Read, Mode::Update}) EXPECT_EQ(OpenAndClose(path_, mode), "");
-    close(ready[1]);
-    waitpid(child, nullptr, 0);
-}
-
 }  // namespace
 }  // namespace Vosk::Dodivizod::Tests
