@@ -364,15 +364,15 @@ std::optional<File::Facts> File::FactsOf(const std::string& path) {
 }
 
 void File::AwaitLaterChangeTime(const Facts& facts) {
-    for (;;) {
+    // A stamp of the coarse clock's current step could be given again; one behind it cannot. One ahead of it came
+    // from the fine clock, which a system uses for a file whose change time has been looked up since its last
+    // change, as `facts` were: then the next change gets a later stamp as well.
+    const auto isNow = [&] {
         timespec now{};
         clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec > facts.changeSeconds ||
-            (now.tv_sec == facts.changeSeconds && now.tv_nsec > facts.changeNanoseconds)) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return now.tv_sec == facts.changeSeconds && now.tv_nsec == facts.changeNanoseconds;
+    };
+    while (isNow()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void File::SetTestHook(TestHook hook) { Hook() = std::move(hook); }

@@ -206,8 +206,8 @@ public:
 
     /// Removes the file that `path` names; false when there was none. Fails with `WriteFailed`.
     static bool Remove(const std::string& path);
-    /// Waits until a write made now would give a file a later change time than `facts` holds: the system stamps a
-    /// change with a clock that moves in steps of some milliseconds.
+    /// Waits until a write made now would give the file of `facts`, taken since its last change, a later change time
+    /// than they hold: the system may stamp a change with a clock that moves in steps of some milliseconds.
     static void AwaitLaterChangeTime(const Facts& facts);
     /// The facts of what `path` itself names, a link not followed; none when it names nothing. Fails with
     /// `ReadFailed` when it cannot be looked up.
