@@ -26,16 +26,14 @@ AttributeValue GetNumber(const Header& header, std::string_view field) {
     return UnitNumber(header.Get<double>(field), std::make_unique<Converter>());
 }
 
-/// Through a float, as the percentages are kept; one that no float holds is refused.
+/// Through a float, as the percentages are kept; one that no float holds is refused. A number without a unit is
+/// taken as a percentage.
 void SetPercentage(Header& header, std::string_view field, const AttributeValue& value) {
-    const double percent = std::get<UnitNumber>(value).GetValue();
+    const auto& number = std::get<UnitNumber>(value);
+    const double percent = HasUnit(number) ? ValueIn(number, Unit::Percent) : number.GetValue();
     const std::optional<float> narrowed = ValueAs<float>(percent);
     if (!narrowed) throw DoesNotFit(field, FormatShortest(percent));
     header.Set(field, *narrowed);
-}
-
-void SetLength(Header& header, std::string_view field, const AttributeValue& value) {
-    header.Set(field, ValueIn(std::get<UnitNumber>(value), Unit::Meters));
 }
 
 std::array<std::string_view, 3> VersionFields(std::string_view list) {
@@ -130,7 +128,7 @@ constexpr auto commonDisplayNames = std::to_array<Display>({
 
 constexpr CustomAttribute cameraSize{GetPixels<>, SetCameraSize};
 constexpr CustomAttribute percentage{GetNumber<PercentConverter>, SetPercentage};
-constexpr CustomAttribute length{GetNumber<LinearConverter>, SetLength};
+constexpr CustomAttribute length{GetLength<Unit::Meters>, SetLength<Unit::Meters>};
 constexpr CustomAttribute softwareVersion{GetVersion, SetVersion};
 constexpr CustomAttribute timeStamp{GetTime, SetTime};
 

@@ -184,6 +184,9 @@ private:
     const HeaderFieldInfo* FindField(std::string_view name) const;
     const HeaderFieldInfo* FindStoredField(std::string_view name) const;
     bool IsFixed(const HeaderFieldInfo& field) const;
+    /// The unit in which `field` holds its numbers: the base unit of the number that a display name gives for it.
+    /// Nothing when no display name gives the field with a unit.
+    std::optional<Unit> FieldUnit(std::string_view field) const;
     AttributeValue Show(std::string_view name, AttributeType wanted) const;
     /// With `refuseOtherKinds`, fails with `WrongDataType` when the field has no place for the kind of `value`.
     void Assign(std::string_view name, const AttributeValue& value, bool refuseOtherKinds = false);

@@ -1,6 +1,7 @@
 // How the host's getters, setters and property bags reach a fixed header: through aliases and custom attributes.
 
 #include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 namespace Vosk::Dodivizod::Storage {
@@ -94,12 +95,22 @@ void Attributes::Assign(std::string_view name, const AttributeValue& value, bool
     const HeaderFieldInfo* const entry = FindField(name);
     if (entry == nullptr) return;
     AttributeValue given = entry->type == AttributeType::String ? Narrowed(value) : value;
-    // Whatever carries a number, the field takes the number: a number with a unit gives the number that it shows,
-    // as through a display name, and a date takes a number as its seconds, as a date field does.
+    // Whatever type carries a number, the field takes the number, and a date takes a number as its seconds, as a
+    // date field does.
     const HeaderFieldInfo* const stored = entry->IsAlias() ? FindStoredField(entry->aliasName) : entry;
     const AttributeType type = stored != nullptr ? stored->type : entry->type;
-    if (const auto* const number = std::get_if<UnitNumber>(&given); number != nullptr && IsNumeric(type))
-        given = number->GetValue();
+    // A number with a unit enters a numeric field in the field's own unit, as the field's display name takes it. Where
+    // no display name gives that unit, any number stored would be the bare number under another unit, so none is.
+    if (const auto* const number = std::get_if<UnitNumber>(&given); number != nullptr && IsNumeric(type)) {
+        if (!HasUnit(*number)) {
+            given = number->GetValue();
+        } else if (const std::optional<Unit> unit =
+                       FieldUnit(entry->IsCustom() || entry->IsAlias() ? entry->aliasName : name)) {
+            given = ValueIn(*number, *unit);
+        } else {
+            return;
+        }
+    }
     if (entry->IsCustom() && type == AttributeType::TimeStamp && IsNumeric(TypeOf(given))) {
         const std::optional<std::int64_t> seconds = ValueAs<std::int64_t>(given);
         if (!seconds) throw DoesNotFit(name, FormatShortest(*ValueAs<double>(given)));
@@ -118,11 +129,20 @@ void Attributes::Assign(std::string_view name, const AttributeValue& value, bool
         if (entry->custom->set != nullptr && SameKind(entry->type, TypeOf(given)))
             entry->custom->set(*this, entry->aliasName, given);
     } else if (entry->IsAlias()) {
-        const auto* const number = std::get_if<UnitNumber>(&given);
-        Set(entry->aliasName, number != nullptr ? number->GetValue() : given);
+        Set(entry->aliasName, given);
     } else {
         Set(name, given);
     }
+}
+
+std::optional<Unit> Attributes::FieldUnit(std::string_view field) const {
+    for (const auto& [name, entry] : tables_->displayNames) {
+        if (entry.type != AttributeType::NumberWithUnit || !entry.IsCustom() || entry.aliasName != field) continue;
+        const std::optional<UnitNumber> shown = ValueAs<UnitNumber>(entry.custom->get(*this, field));
+        const UnitConverter* const converter = shown ? shown->GetUnitManager().GetConverter() : nullptr;
+        if (converter != nullptr) return converter->GetUnit();
+    }
+    return std::nullopt;
 }
 
 void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, bool overwrite) {
