@@ -15,7 +15,7 @@ namespace {
 using Header = FixedHeaderDataAttributes;
 
 void SetCameraSize(Header& header, std::string_view field, const AttributeValue& value) {
-    const double pixels = ValueIn(std::get<UnitNumber>(value), Unit::Pixels);
+    const double pixels = NumberIn(std::get<UnitNumber>(value), Unit::Pixels);
     const std::optional<std::int64_t> whole = ValueAs<std::int64_t>(pixels);
     if (!whole) throw DoesNotFit(field, FormatShortest(pixels));
     header.SetExact(field, *whole);
@@ -26,11 +26,9 @@ AttributeValue GetNumber(const Header& header, std::string_view field) {
     return UnitNumber(header.Get<double>(field), std::make_unique<Converter>());
 }
 
-/// Through a float, as the percentages are kept; one that no float holds is refused. A number without a unit is
-/// taken as a percentage.
+/// Through a float, as the percentages are kept; one that no float holds is refused.
 void SetPercentage(Header& header, std::string_view field, const AttributeValue& value) {
-    const auto& number = std::get<UnitNumber>(value);
-    const double percent = HasUnit(number) ? ValueIn(number, Unit::Percent) : number.GetValue();
+    const double percent = NumberIn(std::get<UnitNumber>(value), Unit::Percent);
     const std::optional<float> narrowed = ValueAs<float>(percent);
     if (!narrowed) throw DoesNotFit(field, FormatShortest(percent));
     header.Set(field, *narrowed);

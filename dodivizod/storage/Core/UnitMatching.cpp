@@ -99,6 +99,10 @@ bool HasUnit(const UnitNumber& number) {
     return category != UnitConverter::NoUnitsCat && category != UnitConverter::NotSetCat;
 }
 
+double NumberIn(const UnitNumber& number, const Unit& unit) {
+    return HasUnit(number) ? ValueIn(number, unit) : number.GetValue();
+}
+
 bool AllFinite(const DataWindow2D<double>& window) {
     for (int row = 0; row < window.Height(); ++row) {
         if (!AllFinite(window.Row(row))) return false;

@@ -23,11 +23,10 @@ AttributeValue GetLength(const FixedHeaderDataAttributes& header, std::string_vi
     return UnitNumber(header.Get<double>(field), std::make_unique<LinearConverter>(Held));
 }
 
-/// Stores a length in `Held`; one that cannot be given so, such as a number without a unit, fails with
-/// `UnsuitableConverter`.
+/// Stores a length in `Held`; one that cannot be given so fails with `UnsuitableConverter`.
 template <Unit::Value Held>
 void SetLength(FixedHeaderDataAttributes& header, std::string_view field, const AttributeValue& value) {
-    header.Set(field, ValueIn(std::get<UnitNumber>(value), Held));
+    header.Set(field, NumberIn(std::get<UnitNumber>(value), Held));
 }
 
 /// Adds the fiducial editor's view of four sets of points. Set n, with the letter a to d, has its count in

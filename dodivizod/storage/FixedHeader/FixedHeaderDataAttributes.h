@@ -188,8 +188,10 @@ private:
     /// Nothing when no display name gives the field with a unit.
     std::optional<Unit> FieldUnit(std::string_view field) const;
     AttributeValue Show(std::string_view name, AttributeType wanted) const;
-    /// With `refuseOtherKinds`, fails with `WrongDataType` when the field has no place for the kind of `value`.
-    void Assign(std::string_view name, const AttributeValue& value, bool refuseOtherKinds = false);
+    /// Enters `value` by any name of a field. A name that the header lacks, or a field that has no place for the kind
+    /// of `value` (a text for a number, a number for a text), takes nothing and is no failure, so that a host may copy
+    /// every attribute of one format into another by name. A number that the field would store as another is refused.
+    void Assign(std::string_view name, const AttributeValue& value);
     bool TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const;
     bool AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const;
     void Store(File::ExclusiveLock& step, std::span<const char* const> items, const std::function<void()>& update,

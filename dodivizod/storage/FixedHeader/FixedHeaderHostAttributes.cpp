@@ -88,10 +88,10 @@ void Attributes::FillUnitNumber(Name name, UnitNumber& number) {
 
 void Attributes::WriteValue(Name name, const AttributeValue& value) {
     RequireSettable();
-    Assign(name, value, true);
+    Assign(name, value);
 }
 
-void Attributes::Assign(std::string_view name, const AttributeValue& value, bool refuseOtherKinds) {
+void Attributes::Assign(std::string_view name, const AttributeValue& value) {
     const HeaderFieldInfo* const entry = FindField(name);
     if (entry == nullptr) return;
     AttributeValue given = entry->type == AttributeType::String ? Narrowed(value) : value;
@@ -101,29 +101,16 @@ void Attributes::Assign(std::string_view name, const AttributeValue& value, bool
     const AttributeType type = stored != nullptr ? stored->type : entry->type;
     // A number with a unit enters a numeric field in the field's own unit, as the field's display name takes it. Where
     // no display name gives that unit, any number stored would be the bare number under another unit, so none is.
-    if (const auto* const number = std::get_if<UnitNumber>(&given); number != nullptr && IsNumeric(type)) {
-        if (!HasUnit(*number)) {
-            given = number->GetValue();
-        } else if (const std::optional<Unit> unit =
-                       FieldUnit(entry->IsCustom() || entry->IsAlias() ? entry->aliasName : name)) {
-            given = ValueIn(*number, *unit);
-        } else {
-            return;
-        }
+    const auto* const number = std::get_if<UnitNumber>(&given);
+    if (number != nullptr && (IsNumeric(type) || type == AttributeType::TimeStamp)) {
+        const std::optional<Unit> unit = FieldUnit(entry->IsCustom() || entry->IsAlias() ? entry->aliasName : name);
+        if (HasUnit(*number) && !unit) return;
+        given = unit ? NumberIn(*number, *unit) : number->GetValue();
     }
     if (entry->IsCustom() && type == AttributeType::TimeStamp && IsNumeric(TypeOf(given))) {
         const std::optional<std::int64_t> seconds = ValueAs<std::int64_t>(given);
         if (!seconds) throw DoesNotFit(name, FormatShortest(*ValueAs<double>(given)));
         given = TimeStampRecord{*seconds};
-    }
-    // A setter named for the field is told when the field has no place for the kind of value; a bag that holds
-    // such a value for it passes over it.
-    const bool takesKind = SameKind(type, TypeOf(given)) ||
-                           (type == AttributeType::TimeStamp && IsNumeric(TypeOf(given))) ||
-                           TypeOf(ConvertValue(given, type)) != AttributeType::None;
-    if (refuseOtherKinds && !takesKind) {
-        throw Failure(StatusCode::WrongDataType,
-                      "The attribute " + std::string(name) + " takes no value of the kind that was given");
     }
     if (entry->IsCustom()) {
         if (entry->custom->set != nullptr && SameKind(entry->type, TypeOf(given)))
