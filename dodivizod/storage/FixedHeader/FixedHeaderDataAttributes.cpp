@@ -209,10 +209,10 @@ void FixedHeaderDataAttributes::Append(File& file, std::uint64_t formerSize, con
         const std::size_t written = file.WriteSome(headerOffset_, std::as_bytes(std::span(header)));
         if (written != header.size()) throw HeaderWriteFailure(written);
     };
-    // Puts the file back as it was, and answers what could not be put back.
+    // Puts the file back as it was, and answers what could not be put back. A new header stays changed, as after a
+    // refusal before the file was touched, so that every refused write leaves the same: `Close` stores the header as
+    // an element without data.
     const auto undo = [&] {
-        // The host has been told; closing must not add a header in place of the element that failed.
-        if (!IsHeaderInFile()) changed_ = false;
         const Overwritten former{headerOffset_, overwriting ? storedHeader_ : std::string()};
         return PutBack(file, std::span(&former, 1), formerSize);
     };
