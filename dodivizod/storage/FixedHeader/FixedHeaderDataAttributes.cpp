@@ -139,6 +139,11 @@ std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint6
         tables_ = &none;
         state_ = State::Unreadable;
         changed_ = false;
+        try {
+            throw;
+        } catch (const Failure& failure) {
+            if (failure.GetStatus().GetCode() == StatusCode::LockTimeout) lockedOut_ = failure.what();
+        }
         throw;
     }
 }
@@ -291,7 +296,14 @@ bool FixedHeaderDataAttributes::IsFixed(const HeaderFieldInfo& field) const {
 
 void FixedHeaderDataAttributes::RequireSettable() const {
     access_.RequireWritable();
+    RequireNotLockedOut();
     if (state_ == State::Unreadable) throw Failure(StatusCode::NotPresent, "Header not created");
+}
+
+void FixedHeaderDataAttributes::RequireNotLockedOut() const {
+    if (lockedOut_) {
+        throw Failure(StatusCode::LockTimeout, "The header could not be read when the file was opened: " + *lockedOut_);
+    }
 }
 
 void FixedHeaderDataAttributes::RefreshConverters() {

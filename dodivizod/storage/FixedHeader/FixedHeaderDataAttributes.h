@@ -89,6 +89,9 @@ public:
     void RequireNewHeader() const;
     /// Fails when the file is not writable or the header could not be loaded.
     void RequireSettable() const;
+    /// Fails with `LockTimeout` when another program held the file's lock throughout the load of the header. The
+    /// file may be sound, so every later call on the header says so, rather than answer as if it held nothing.
+    void RequireNotLockedOut() const;
     std::uint64_t HeaderOffset() const { return headerOffset_; }
     /// The first byte behind the header. Known once it is loaded or encoded for a write.
     std::uint64_t HeaderEnd() const { return headerOffset_ + headerSize_; }
@@ -213,6 +216,8 @@ private:
     /// The header's bytes as this object parsed them from the file or last wrote them there, for a header that is
     /// rewritten in place.
     std::string storedHeader_;
+    /// Why the load of the header gave up waiting for the file's lock, if it did.
+    std::optional<std::string> lockedOut_;
     std::set<std::string, std::less<>> setFields_;
     std::vector<std::string_view> fixedFields_;
     std::map<Scale, UnitManager> managers_;

@@ -43,11 +43,13 @@ const HeaderFieldInfo* Attributes::FindField(std::string_view name) const {
 }
 
 AttributeType Attributes::FindType(Name name) {
+    RequireNotLockedOut();
     const HeaderFieldInfo* const entry = FindField(name);
     return entry != nullptr ? entry->type : AttributeType::None;
 }
 
 AttributeValue Attributes::ReadValue(Name name, AttributeType wanted) {
+    RequireNotLockedOut();
     if (wanted != AttributeType::WideString) return Show(name, wanted);
     const std::optional<std::string> text = ValueAs<std::string>(Show(name, AttributeType::String));
     return text ? ToWideString(*text) : AttributeValue();
@@ -72,6 +74,7 @@ AttributeValue Attributes::Show(std::string_view name, AttributeType wanted) con
 }
 
 void Attributes::FillUnitNumber(Name name, UnitNumber& number) {
+    RequireNotLockedOut();
     const std::optional<UnitNumber> shown = ValueAs<UnitNumber>(Show(name, AttributeType::NumberWithUnit));
     if (!shown) return;
     if (FindField(name)->IsAlias()) return number.SetValue(shown->GetValue());
@@ -133,6 +136,7 @@ std::optional<Unit> Attributes::FieldUnit(std::string_view field) const {
 }
 
 void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, bool overwrite) {
+    RequireNotLockedOut();
     if (!keepExisting) bag.Clear();
     for (const FieldTable* table : {&tables_->displayNames, &tables_->fields}) {
         for (const auto& [name, entry] : *table) {
@@ -197,6 +201,7 @@ bool Attributes::AlreadyShows(const std::string& name, const HeaderFieldInfo& en
 void Attributes::SetAttributes(const PropertyBag* bag) {
     Perform([&] {
         if (bag == nullptr) throw Failure(StatusCode::NullArgument, "value");
+        RequireNotLockedOut();
         for (const auto& [name, field] : tables_->alternate) {
             if (const PropertyValue* const value = bag->Find(name)) Put(name, ToAttributeValue(*value));
         }
