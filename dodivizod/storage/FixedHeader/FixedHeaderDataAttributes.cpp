@@ -124,6 +124,12 @@ std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint6
                                                     std::span<const char* const> items) {
     state_ = State::InFile;
     headerOffset_ = offset;
+    const auto giveUp = [&] {
+        static const HeaderTables none;
+        tables_ = &none;
+        state_ = State::Unreadable;
+        changed_ = false;
+    };
     try {
         // A header that is rewritten in place is compared with the very bytes that were parsed.
         File::SharedRead read(file, CanRewriteHeader() ? std::optional(offset) : std::nullopt);
@@ -134,16 +140,12 @@ std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint6
             if (const std::optional<DataInfo> info = GetDataInfo(item)) info->BytesAt(sizeof(double));
         }
         return GetElementEnd(file);
+    } catch (const Failure& failure) {
+        if (failure.GetStatus().GetCode() == StatusCode::LockTimeout) lockedOut_ = failure.what();
+        giveUp();
+        throw;
     } catch (...) {
-        static const HeaderTables none;
-        tables_ = &none;
-        state_ = State::Unreadable;
-        changed_ = false;
-        try {
-            throw;
-        } catch (const Failure& failure) {
-            if (failure.GetStatus().GetCode() == StatusCode::LockTimeout) lockedOut_ = failure.what();
-        }
+        giveUp();
         throw;
     }
 }
