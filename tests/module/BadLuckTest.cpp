@@ -183,6 +183,11 @@ TEST_F(NoRoom, AFailedAppendToAClassicSequenceLeavesTheEarlierMeasurementsReadab
             ASSERT_EQ(ContentOf(*filer), written ? after : before) << "with room for " << room;
             Close(*filer);
             ASSERT_EQ(ReadContent(*reader, path), written ? after : before) << "with room for " << room;
+            // The close stores the refused member's header without data, as after any refused write.
+            if (!written) {
+                ASSERT_EQ(file_size(path), size + 834) << "with room for " << room;
+                resize_file(path, size);
+            }
         }
     });
 }

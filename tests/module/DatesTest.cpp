@@ -34,16 +34,30 @@ protected:
                     .GetAttributes();
     }
 
-    /// The status of a whole SDF file's write with `stamp` as `name`.
-    Status WriteSdf(const char* name, const PropertyValue& stamp) {
+    struct Outcome {
+        Status setter;
+        Status write;
+    };
+
+    /// The statuses of the setter and of a whole SDF file's write with `stamp` as `name`, set by name or, with
+    /// `fromBag`, in a property bag.
+    Outcome WriteSdf(const char* name, const PropertyValue& stamp, bool fromBag = false) {
         const auto filer = Open("SDF", Scratch(), DataFiler::Create);
         MeasurementElement& element = NewMeasurement(*filer);
-        std::visit([&](const auto& value) { element.GetAttributes()->SetAttribute(name, value); }, stamp);
+        DataAttributes& header = *element.GetAttributes();
+        if (fromBag) {
+            PropertyBag bag;
+            bag.SetValue(name, stamp);
+            header.SetAttribute("", bag);
+        } else {
+            std::visit([&](const auto& value) { header.SetAttribute(name, value); }, stamp);
+        }
+        Outcome outcome{header.GetStatus(), {}};
         const DoubleMatrix2D surface = MakeSurface({0, 0, 2, 1}, [](int /*row*/, int column) { return column * 1e-9; });
         element.WriteMeasurement(&surface, noIntensity, nullptr);
-        const Status status = element.GetStatus();
+        outcome.write = element.GetStatus();
         filer->Close();
-        return status;
+        return outcome;
     }
 
     const TimeStampRecord unset{-1};
@@ -81,25 +95,31 @@ TEST_F(Dates, AStampThatItsTextWouldGiveBackAsAnotherTimeIsRefusedOnEveryRoute) 
         header.SetAttribute(name, std::int64_t{oneStandard});
         EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, text));
         header.SetAttribute(name, std::string("garbage"));
-        EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, name));
+        EXPECT_TRUE(Succeeded(header));
         EXPECT_EQ(header.GetAttribute(name, unset).time, oneDaylight + 60);
     }
 
-    // SDF's text holds the minute, and a write checks it.
+    // SDF's text holds the minute. Its setter refuses a time of the second pass, and the measurement is written.
     for (const char* name : {"createDate", "modDate", "Time Stamp"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(WriteSdf(name, TimeStampRecord{oneDaylight + 59}).GetCode(), 0);
+        EXPECT_EQ(WriteSdf(name, TimeStampRecord{oneDaylight + 59}).write.GetCode(), 0);
         {
             // Closed before the next write, which creates the file anew.
             const auto reread = Open("SDF", Scratch());
             EXPECT_EQ(MeasurementOf(*reread).GetAttributes()->GetAttribute(name, unset).time, oneDaylight);
         }
         EXPECT_THAT(ReadBytes(Scratch()), testing::HasSubstr("= 110720210100\r\n"));
-        for (const PropertyValue& later : {PropertyValue(TimeStampRecord{oneStandard}), PropertyValue(oneStandard)}) {
-            const Status status = WriteSdf(name, later);
-            EXPECT_EQ(status.GetCode(), StatusCode::WriteFailed);
-            EXPECT_THAT(status.GetMessage(), testing::HasSubstr("Date header entry"));
-            EXPECT_EQ(ReadBytes(Scratch()), "");
+        for (const bool fromBag : {false, true}) {
+            for (const PropertyValue& later :
+                 {PropertyValue(TimeStampRecord{oneStandard}), PropertyValue(oneStandard)}) {
+                const auto [setter, write] = WriteSdf(name, later, fromBag);
+                EXPECT_EQ(setter.GetCode(), StatusCode::WriteFailed) << fromBag;
+                EXPECT_THAT(setter.GetMessage(), testing::HasSubstr("does not fit the header field"));
+                EXPECT_EQ(write.GetCode(), 0) << write.GetPrintString();
+                const auto reread = Open("SDF", Scratch());
+                EXPECT_EQ(ReadSurface("SDF", Scratch()).Width(), 2);
+                EXPECT_NE(MeasurementOf(*reread).GetAttributes()->GetAttribute(name, unset).time, oneStandard);
+            }
         }
     }
 }

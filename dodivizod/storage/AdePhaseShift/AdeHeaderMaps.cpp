@@ -17,13 +17,14 @@ constexpr auto protectedFields =
 // Neither can be set.
 constexpr CustomAttribute cameraSize{GetPixels<>};
 constexpr CustomAttribute fiducialCount{GetTargetField};
+constexpr CustomAttribute micrometers{GetLength<Unit::MicroMeters>, SetLength<Unit::MicroMeters>};
 
 // clang-format off
 constexpr auto ownDisplayNames = std::to_array<Display>({
     {"Camera Height", NumberWithUnit, "totalRows",    &cameraSize},
     {"Camera Width",  NumberWithUnit, "totalColumns", &cameraSize},
     {"Comment",       String,         "comment"},
-    {"Wavelength",    NumberWithUnit, "wavelength"},
+    {"Wavelength",    NumberWithUnit, "wavelength",   &micrometers},
 });
 // clang-format on
 

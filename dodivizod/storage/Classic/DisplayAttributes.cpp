@@ -15,7 +15,7 @@ namespace {
 using Header = FixedHeaderDataAttributes;
 
 void SetCameraSize(Header& header, std::string_view field, const AttributeValue& value) {
-    const double pixels = ValueIn(std::get<UnitNumber>(value), Unit::Pixels);
+    const double pixels = NumberIn(std::get<UnitNumber>(value), Unit::Pixels);
     const std::optional<std::int64_t> whole = ValueAs<std::int64_t>(pixels);
     if (!whole) throw DoesNotFit(field, FormatShortest(pixels));
     header.SetExact(field, *whole);
@@ -28,14 +28,10 @@ AttributeValue GetNumber(const Header& header, std::string_view field) {
 
 /// Through a float, as the percentages are kept; one that no float holds is refused.
 void SetPercentage(Header& header, std::string_view field, const AttributeValue& value) {
-    const double percent = std::get<UnitNumber>(value).GetValue();
+    const double percent = NumberIn(std::get<UnitNumber>(value), Unit::Percent);
     const std::optional<float> narrowed = ValueAs<float>(percent);
     if (!narrowed) throw DoesNotFit(field, FormatShortest(percent));
     header.Set(field, *narrowed);
-}
-
-void SetLength(Header& header, std::string_view field, const AttributeValue& value) {
-    header.Set(field, ValueIn(std::get<UnitNumber>(value), Unit::Meters));
 }
 
 std::array<std::string_view, 3> VersionFields(std::string_view list) {
@@ -130,7 +126,7 @@ constexpr auto commonDisplayNames = std::to_array<Display>({
 
 constexpr CustomAttribute cameraSize{GetPixels<>, SetCameraSize};
 constexpr CustomAttribute percentage{GetNumber<PercentConverter>, SetPercentage};
-constexpr CustomAttribute length{GetNumber<LinearConverter>, SetLength};
+constexpr CustomAttribute length{GetLength<Unit::Meters>, SetLength<Unit::Meters>};
 constexpr CustomAttribute softwareVersion{GetVersion, SetVersion};
 constexpr CustomAttribute timeStamp{GetTime, SetTime};
 

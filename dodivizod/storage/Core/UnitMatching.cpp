@@ -94,6 +94,15 @@ double ValueIn(const UnitNumber& number, const Unit& unit) {
     return value;
 }
 
+bool HasUnit(const UnitNumber& number) {
+    const UnitConverter::UnitCategory category = number.GetUnitManager().GetType();
+    return category != UnitConverter::NoUnitsCat && category != UnitConverter::NotSetCat;
+}
+
+double NumberIn(const UnitNumber& number, const Unit& unit) {
+    return HasUnit(number) ? ValueIn(number, unit) : number.GetValue();
+}
+
 bool AllFinite(const DataWindow2D<double>& window) {
     for (int row = 0; row < window.Height(); ++row) {
         if (!AllFinite(window.Row(row))) return false;

@@ -38,6 +38,13 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored);
 /// `number` in `unit`, or a failure with `UnsuitableConverter`. The number's own status is left alone.
 double ValueIn(const UnitNumber& number, const Unit& unit);
 
+/// Whether `number` has a unit. One without, or without a converter at all, is a plain number.
+bool HasUnit(const UnitNumber& number);
+
+/// `number` in `unit` for a header field that holds its numbers in `unit`. A number without a unit is taken as it
+/// is, as a write stores values without units as they are. Fails with `UnsuitableConverter` as `ValueIn` does.
+double NumberIn(const UnitNumber& number, const Unit& unit);
+
 /// The host's mark of a point without data: the largest finite double. No value with data may have it, or it would
 /// read as a hole.
 inline constexpr double noDataMark = std::numeric_limits<double>::max();

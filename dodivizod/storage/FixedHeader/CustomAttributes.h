@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 // Display attributes that formats of more than one lineage have.
@@ -14,6 +15,18 @@ namespace Vosk::Dodivizod::Storage {
 template <FixedHeaderDataAttributes::Scale Axis = FixedHeaderDataAttributes::Scale::X>
 AttributeValue GetPixels(const FixedHeaderDataAttributes& header, std::string_view field) {
     return UnitNumber(header.Get<double>(field), header.MakeConverter(Axis));
+}
+
+/// A length that `field` holds in `Held`, given with its unit.
+template <Unit::Value Held>
+AttributeValue GetLength(const FixedHeaderDataAttributes& header, std::string_view field) {
+    return UnitNumber(header.Get<double>(field), std::make_unique<LinearConverter>(Held));
+}
+
+/// Stores a length in `Held`; one that cannot be given so fails with `UnsuitableConverter`.
+template <Unit::Value Held>
+void SetLength(FixedHeaderDataAttributes& header, std::string_view field, const AttributeValue& value) {
+    header.Set(field, NumberIn(std::get<UnitNumber>(value), Held));
 }
 
 /// Adds the fiducial editor's view of four sets of points. Set n, with the letter a to d, has its count in

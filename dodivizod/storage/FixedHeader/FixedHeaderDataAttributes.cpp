@@ -124,6 +124,12 @@ std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint6
                                                     std::span<const char* const> items) {
     state_ = State::InFile;
     headerOffset_ = offset;
+    const auto giveUp = [&] {
+        static const HeaderTables none;
+        tables_ = &none;
+        state_ = State::Unreadable;
+        changed_ = false;
+    };
     try {
         // A header that is rewritten in place is compared with the very bytes that were parsed.
         File::SharedRead read(file, CanRewriteHeader() ? std::optional(offset) : std::nullopt);
@@ -134,11 +140,12 @@ std::uint64_t FixedHeaderDataAttributes::LoadHeader(const File& file, std::uint6
             if (const std::optional<DataInfo> info = GetDataInfo(item)) info->BytesAt(sizeof(double));
         }
         return GetElementEnd(file);
+    } catch (const Failure& failure) {
+        if (failure.GetStatus().GetCode() == StatusCode::LockTimeout) lockedOut_ = failure.what();
+        giveUp();
+        throw;
     } catch (...) {
-        static const HeaderTables none;
-        tables_ = &none;
-        state_ = State::Unreadable;
-        changed_ = false;
+        giveUp();
         throw;
     }
 }
@@ -209,10 +216,10 @@ void FixedHeaderDataAttributes::Append(File& file, std::uint64_t formerSize, con
         const std::size_t written = file.WriteSome(headerOffset_, std::as_bytes(std::span(header)));
         if (written != header.size()) throw HeaderWriteFailure(written);
     };
-    // Puts the file back as it was, and answers what could not be put back.
+    // Puts the file back as it was, and answers what could not be put back. A new header stays changed, as after a
+    // refusal before the file was touched, so that every refused write leaves the same: `Close` stores the header as
+    // an element without data.
     const auto undo = [&] {
-        // The host has been told; closing must not add a header in place of the element that failed.
-        if (!IsHeaderInFile()) changed_ = false;
         const Overwritten former{headerOffset_, overwriting ? storedHeader_ : std::string()};
         return PutBack(file, std::span(&former, 1), formerSize);
     };
@@ -291,7 +298,14 @@ bool FixedHeaderDataAttributes::IsFixed(const HeaderFieldInfo& field) const {
 
 void FixedHeaderDataAttributes::RequireSettable() const {
     access_.RequireWritable();
+    RequireNotLockedOut();
     if (state_ == State::Unreadable) throw Failure(StatusCode::NotPresent, "Header not created");
+}
+
+void FixedHeaderDataAttributes::RequireNotLockedOut() const {
+    if (lockedOut_) {
+        throw Failure(StatusCode::LockTimeout, "The header could not be read when the file was opened: " + *lockedOut_);
+    }
 }
 
 void FixedHeaderDataAttributes::RefreshConverters() {

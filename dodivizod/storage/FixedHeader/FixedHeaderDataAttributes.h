@@ -89,6 +89,9 @@ public:
     void RequireNewHeader() const;
     /// Fails when the file is not writable or the header could not be loaded.
     void RequireSettable() const;
+    /// Fails with `LockTimeout` when another program held the file's lock throughout the load of the header. The
+    /// file may be sound, so every later call on the header says so, rather than answer as if it held nothing.
+    void RequireNotLockedOut() const;
     std::uint64_t HeaderOffset() const { return headerOffset_; }
     /// The first byte behind the header. Known once it is loaded or encoded for a write.
     std::uint64_t HeaderEnd() const { return headerOffset_ + headerSize_; }
@@ -184,9 +187,14 @@ private:
     const HeaderFieldInfo* FindField(std::string_view name) const;
     const HeaderFieldInfo* FindStoredField(std::string_view name) const;
     bool IsFixed(const HeaderFieldInfo& field) const;
+    /// The unit in which `field` holds its numbers: the base unit of the number that a display name gives for it.
+    /// Nothing when no display name gives the field with a unit.
+    std::optional<Unit> FieldUnit(std::string_view field) const;
     AttributeValue Show(std::string_view name, AttributeType wanted) const;
-    /// With `refuseOtherKinds`, fails with `WrongDataType` when the field has no place for the kind of `value`.
-    void Assign(std::string_view name, const AttributeValue& value, bool refuseOtherKinds = false);
+    /// Enters `value` by any name of a field. A name that the header lacks, or a field that has no place for the kind
+    /// of `value` (a text for a number, a number for a text), takes nothing and is no failure, so that a host may copy
+    /// every attribute of one format into another by name. A number that the field would store as another is refused.
+    void Assign(std::string_view name, const AttributeValue& value);
     bool TakesFromBag(const std::string& name, const HeaderFieldInfo& entry) const;
     bool AlreadyShows(const std::string& name, const HeaderFieldInfo& entry, const PropertyBag& bag) const;
     void Store(File::ExclusiveLock& step, std::span<const char* const> items, const std::function<void()>& update,
@@ -208,6 +216,8 @@ private:
     /// The header's bytes as this object parsed them from the file or last wrote them there, for a header that is
     /// rewritten in place.
     std::string storedHeader_;
+    /// Why the load of the header gave up waiting for the file's lock, if it did.
+    std::optional<std::string> lockedOut_;
     std::set<std::string, std::less<>> setFields_;
     std::vector<std::string_view> fixedFields_;
     std::map<Scale, UnitManager> managers_;

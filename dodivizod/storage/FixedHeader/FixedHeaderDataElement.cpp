@@ -20,6 +20,7 @@ void Element::GetDataContext(Window2D** window, UnitNumber* lateralResolution, P
     Perform([&] {
         GetAccess().RequireReadable();
         FixedHeaderDataAttributes& header = Attributes();
+        header.RequireNotLockedOut();
         const bool stored = header.IsHeaderInFile();
 
         if (lateralResolution != nullptr) {

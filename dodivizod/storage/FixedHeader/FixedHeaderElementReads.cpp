@@ -160,7 +160,10 @@ ElementDataType Element::StoredType(const std::string& name) const {
 }
 
 MetaDataNodeImpl& Element::RequireRawItem(const std::string& name) const {
-    if (StoredType(name) == ElementDataType::Missing) throw Failure(StatusCode::NoSuchItem, name);
+    if (StoredType(name) == ElementDataType::Missing) {
+        Attributes().RequireNotLockedOut();
+        throw Failure(StatusCode::NoSuchItem, name);
+    }
     return *Node().FindTarget(name);
 }
 

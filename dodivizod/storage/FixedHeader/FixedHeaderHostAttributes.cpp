@@ -1,6 +1,7 @@
 // How the host's getters, setters and property bags reach a fixed header: through aliases and custom attributes.
 
 #include "dodivizod/storage/Core/Strings.h"
+#include "dodivizod/storage/Core/UnitMatching.h"
 #include "dodivizod/storage/FixedHeader/FixedHeaderDataAttributes.h"
 
 namespace Vosk::Dodivizod::Storage {
@@ -42,11 +43,13 @@ const HeaderFieldInfo* Attributes::FindField(std::string_view name) const {
 }
 
 AttributeType Attributes::FindType(Name name) {
+    RequireNotLockedOut();
     const HeaderFieldInfo* const entry = FindField(name);
     return entry != nullptr ? entry->type : AttributeType::None;
 }
 
 AttributeValue Attributes::ReadValue(Name name, AttributeType wanted) {
+    RequireNotLockedOut();
     if (wanted != AttributeType::WideString) return Show(name, wanted);
     const std::optional<std::string> text = ValueAs<std::string>(Show(name, AttributeType::String));
     return text ? ToWideString(*text) : AttributeValue();
@@ -71,6 +74,7 @@ AttributeValue Attributes::Show(std::string_view name, AttributeType wanted) con
 }
 
 void Attributes::FillUnitNumber(Name name, UnitNumber& number) {
+    RequireNotLockedOut();
     const std::optional<UnitNumber> shown = ValueAs<UnitNumber>(Show(name, AttributeType::NumberWithUnit));
     if (!shown) return;
     if (FindField(name)->IsAlias()) return number.SetValue(shown->GetValue());
@@ -87,45 +91,52 @@ void Attributes::FillUnitNumber(Name name, UnitNumber& number) {
 
 void Attributes::WriteValue(Name name, const AttributeValue& value) {
     RequireSettable();
-    Assign(name, value, true);
+    Assign(name, value);
 }
 
-void Attributes::Assign(std::string_view name, const AttributeValue& value, bool refuseOtherKinds) {
+void Attributes::Assign(std::string_view name, const AttributeValue& value) {
     const HeaderFieldInfo* const entry = FindField(name);
     if (entry == nullptr) return;
     AttributeValue given = entry->type == AttributeType::String ? Narrowed(value) : value;
-    // Whatever carries a number, the field takes the number: a number with a unit gives the number that it shows,
-    // as through a display name, and a date takes a number as its seconds, as a date field does.
+    // Whatever type carries a number, the field takes the number, and a date takes a number as its seconds, as a
+    // date field does.
     const HeaderFieldInfo* const stored = entry->IsAlias() ? FindStoredField(entry->aliasName) : entry;
     const AttributeType type = stored != nullptr ? stored->type : entry->type;
-    if (const auto* const number = std::get_if<UnitNumber>(&given); number != nullptr && IsNumeric(type))
-        given = number->GetValue();
+    // A number with a unit enters a numeric field in the field's own unit, as the field's display name takes it. Where
+    // no display name gives that unit, any number stored would be the bare number under another unit, so none is.
+    const auto* const number = std::get_if<UnitNumber>(&given);
+    if (number != nullptr && (IsNumeric(type) || type == AttributeType::TimeStamp)) {
+        const std::optional<Unit> unit = FieldUnit(entry->IsCustom() || entry->IsAlias() ? entry->aliasName : name);
+        if (HasUnit(*number) && !unit) return;
+        given = unit ? NumberIn(*number, *unit) : number->GetValue();
+    }
     if (entry->IsCustom() && type == AttributeType::TimeStamp && IsNumeric(TypeOf(given))) {
         const std::optional<std::int64_t> seconds = ValueAs<std::int64_t>(given);
         if (!seconds) throw DoesNotFit(name, FormatShortest(*ValueAs<double>(given)));
         given = TimeStampRecord{*seconds};
     }
-    // A setter named for the field is told when the field has no place for the kind of value; a bag that holds
-    // such a value for it passes over it.
-    const bool takesKind = SameKind(type, TypeOf(given)) ||
-                           (type == AttributeType::TimeStamp && IsNumeric(TypeOf(given))) ||
-                           TypeOf(ConvertValue(given, type)) != AttributeType::None;
-    if (refuseOtherKinds && !takesKind) {
-        throw Failure(StatusCode::WrongDataType,
-                      "The attribute " + std::string(name) + " takes no value of the kind that was given");
-    }
     if (entry->IsCustom()) {
         if (entry->custom->set != nullptr && SameKind(entry->type, TypeOf(given)))
             entry->custom->set(*this, entry->aliasName, given);
     } else if (entry->IsAlias()) {
-        const auto* const number = std::get_if<UnitNumber>(&given);
-        Set(entry->aliasName, number != nullptr ? number->GetValue() : given);
+        Set(entry->aliasName, given);
     } else {
         Set(name, given);
     }
 }
 
+std::optional<Unit> Attributes::FieldUnit(std::string_view field) const {
+    for (const auto& [name, entry] : tables_->displayNames) {
+        if (entry.type != AttributeType::NumberWithUnit || !entry.IsCustom() || entry.aliasName != field) continue;
+        const std::optional<UnitNumber> shown = ValueAs<UnitNumber>(entry.custom->get(*this, field));
+        const UnitConverter* const converter = shown ? shown->GetUnitManager().GetConverter() : nullptr;
+        if (converter != nullptr) return converter->GetUnit();
+    }
+    return std::nullopt;
+}
+
 void Attributes::ExportBag(Name /*name*/, PropertyBag& bag, bool keepExisting, bool overwrite) {
+    RequireNotLockedOut();
     if (!keepExisting) bag.Clear();
     for (const FieldTable* table : {&tables_->displayNames, &tables_->fields}) {
         for (const auto& [name, entry] : *table) {
@@ -190,6 +201,7 @@ bool Attributes::AlreadyShows(const std::string& name, const HeaderFieldInfo& en
 void Attributes::SetAttributes(const PropertyBag* bag) {
     Perform([&] {
         if (bag == nullptr) throw Failure(StatusCode::NullArgument, "value");
+        RequireNotLockedOut();
         for (const auto& [name, field] : tables_->alternate) {
             if (const PropertyValue* const value = bag->Find(name)) Put(name, ToAttributeValue(*value));
         }

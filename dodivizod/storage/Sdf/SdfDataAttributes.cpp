@@ -7,6 +7,7 @@
 #include "dodivizod/storage/FixedHeader/TimeStamp.h"
 #include "dodivizod/storage/FixedHeader/WrittenText.h"
 #include "dodivizod/storage/Platform/LocalTime.h"
+#include "dodivizod/storage/Sdf/SdfDate.h"
 
 namespace Vosk::Dodivizod::Storage::Sdf {
 namespace {
@@ -88,6 +89,14 @@ void SdfDataAttributes::UpdateHeaderFromSurface(const DoubleMatrix2D& surface) {
     Put("xScale", LateralResolution(surface.GetXUnitManager()));
     Put("yScale", LateralResolution(surface.GetYUnitManager()));
     Put("zScale", AsReadBack(FormatGeneral(surface.GetZUnitManager().GetSlopeFromBaseUnit(Unit::Meters))));
+}
+
+void SdfDataAttributes::PrepareFieldWrite(std::string_view name, const HeaderFieldInfo& /*field*/,
+                                          const AttributeValue& value) {
+    // A date that no text gives back, such as one of the second pass through the hour that the clock repeats, would
+    // fail the write and lose the measurement with it; so it is refused here, as the other formats refuse it.
+    const auto* const stamp = std::get_if<TimeStampRecord>(&value);
+    if (stamp != nullptr && !FormatSdfDate(*stamp)) throw DoesNotFit(name, "The time " + std::to_string(stamp->time));
 }
 
 double SdfDataAttributes::RequireZScale() const {

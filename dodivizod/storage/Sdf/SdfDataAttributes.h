@@ -27,6 +27,9 @@ public:
     double RequireZScale() const;
 
 private:
+    /// Refuses a date that no text of the header gives back, since the header could then not be written.
+    void PrepareFieldWrite(std::string_view name, const HeaderFieldInfo& field, const AttributeValue& value) override;
+
     // SdfHeaderText.cpp has these three.
     std::uint64_t ReadHeader(const File& file, std::uint64_t offset) override;
     std::string WriteHeader() const override;

@@ -168,10 +168,13 @@ TEST_F(AdeHeader, AFullDiskNamesTheFieldOfTheHeaderWhereTheWriteStopped) {
         /// The file's size before the header, the header's offset in a new one (2 without its id), and the bytes of
         /// header and data.
         std::size_t before, skipped, size;
+        /// What the file holds in the end: a refused write leaves its header, which the filer's close stores as an
+        /// element without data, unless that close is the write that ran out of room.
+        std::size_t left;
         /// Runs out of room after `room` bytes of the file.
         std::function<Status(std::uint64_t room)> write;
     } cases[] = {
-        {"a measurement", 0, 0, measurementSize,
+        {"a measurement", 0, 0, measurementSize, defaultHeaderSize,
          [&](std::uint64_t room) {
              const auto filer = Open(ade, Scratch(), DataFiler::Create);
              MeasurementElement& element = NewMeasurement(*filer);
@@ -179,7 +182,7 @@ TEST_F(AdeHeader, AFullDiskNamesTheFieldOfTheHeaderWhereTheWriteStopped) {
              element.WriteMeasurement(&surface, noIntensity, nullptr);
              return element.GetStatus();
          }},
-        {"a header without data at close", 0, 0, defaultHeaderSize,
+        {"a header without data at close", 0, 0, defaultHeaderSize, 0,
          [&](std::uint64_t room) {
              const auto filer = Open(ade, Scratch(), DataFiler::Create);
              NewMeasurement(*filer);
@@ -188,6 +191,7 @@ TEST_F(AdeHeader, AFullDiskNamesTheFieldOfTheHeaderWhereTheWriteStopped) {
              return filer->GetStatus();
          }},
         {"the second measurement of a sequence", measurementSize, 2, measurementSize - 2,
+         measurementSize + defaultHeaderSize - 2,
          [&](std::uint64_t room) {
              const auto filer = Open(ade, Scratch(), DataFiler::Create);
              SequenceElement& sequence = NewSequence(*filer);
@@ -211,7 +215,7 @@ TEST_F(AdeHeader, AFullDiskNamesTheFieldOfTheHeaderWhereTheWriteStopped) {
                 // In the surface's block.
                 EXPECT_EQ(status.GetCode(), StatusCode::WriteFailed);
             }
-            EXPECT_EQ(std::filesystem::file_size(Scratch()), attempt.before);
+            EXPECT_EQ(std::filesystem::file_size(Scratch()), attempt.left);
         }
     }
 }

@@ -242,7 +242,7 @@ TEST_P(TextHeader, OnlyARealChangeAfterTheWriteIsRefusedAtClose) {
     }
 }
 
-TEST_P(TextHeader, ARefusedOrFailedWriteLeavesNothing) {
+TEST_P(TextHeader, ARefusedOrFailedWriteLeavesWhatAnElementWithoutDataLeaves) {
     const auto height = [](double meters) { return MakeSurface(sampleWindow, [=](int, int) { return meters; }); };
     DoubleMatrix2D inCounts = height(0);
     inCounts.GetZUnitManager().SetConverter(new CountsConverter);
@@ -273,8 +273,15 @@ TEST_P(TextHeader, ARefusedOrFailedWriteLeavesNothing) {
         element.WriteMeasurement(&sound, noIntensity, nullptr);
     }
     EXPECT_TRUE(Failed(element, StatusCode::WriteFailed));
-    Close(*filer);
     EXPECT_EQ(ReadBytes(Scratch()), "");
+    Close(*filer);
+    const Path withoutData = Scratch("without data");
+    {
+        const auto other = Open(Name(), withoutData, DataFiler::Create);
+        NewMeasurement(*other);
+        Close(*other);
+    }
+    EXPECT_EQ(ReadBytes(Scratch()), ReadBytes(withoutData));
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(FixedHeader, ANewElementOfAnExistingFileGoesToItsEnd) {
     EXPECT_THAT(Printed(), testing::IsEmpty());
 }
 
-TEST_F(FixedHeader, AFailedAppendLeavesTheFileAsItWas) {
+TEST_F(FixedHeader, AFailedAppendLeavesTheFileAsItWasAndCloseAddsTheMemberWithoutData) {
     const Path path = CopyOfSample("classic-2-sequence.bin");
     const std::string before = ReadBytes(path);
     const DoubleMatrix2D surface = SampleSurface();
@@ -144,8 +144,15 @@ TEST_F(FixedHeader, AFailedAppendLeavesTheFileAsItWas) {
         EXPECT_TRUE(Failed(added, StatusCode::WriteFailed));
         EXPECT_FALSE(added.HasSurfaceData());
         EXPECT_FALSE(added.HasIntensityData());
+        EXPECT_EQ(ReadBytes(path), before);
         Close(*filer);
-        ASSERT_EQ(ReadBytes(path), before);
+        // As after any refused write, the member's header stays, and the close stores it without data.
+        const std::string after = ReadBytes(path);
+        ASSERT_EQ(after.size(), before.size() + 834);
+        EXPECT_EQ(after.substr(0, before.size()), before);
+        const auto reader = Open("Legacy", path);
+        EXPECT_FALSE(Member(SequenceOf(*reader), SequenceOf(*reader).GetCount() - 1).HasSurfaceData());
+        resize_file(path, before.size());
     }
 }
 

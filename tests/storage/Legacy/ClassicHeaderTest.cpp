@@ -218,7 +218,10 @@ TEST_F(ClassicHeader, NumbersCarryTheirUnits) {
     UnitNumber inMicrometers(0, new LinearConverter(Unit::MicroMeters));
     attributes.GetAttribute("Wavelength", inMicrometers);
     EXPECT_FLOAT_EQ(static_cast<float>(inMicrometers.GetValue()), 0.5F);
-    attributes.SetAttribute("Wavelength", UnitNumber(1.0));
+    // A number without a unit is the field's own, as a write stores such values as they are.
+    attributes.SetAttribute("Wavelength", UnitNumber(6e-7));
+    EXPECT_EQ(attributes.GetAttribute("attr.wavelength_in", 0.0F), 6e-7F);
+    attributes.SetAttribute("Wavelength", UnitNumber(1.0, new AngleConverter));
     EXPECT_TRUE(Failed(attributes, StatusCode::UnsuitableConverter));
 
     attributes.SetAttribute("Camera Width", UnitNumber(639.9, new LateralConverter));

@@ -167,8 +167,15 @@ TEST_F(SdfWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
         expectRefusal(Write(TwoPoints(), {{"manufacID", name}}), 39, "Failed to write ManufacId header entry");
     for (const std::string version : {"1\n2", "1\r"})
         expectRefusal(Write(TwoPoints(), {{"version", version}}), 39, "Failed to write Version header entry");
-    for (const std::int64_t time : {std::int64_t{300000000000}, std::int64_t{-70000000000}, INT64_MAX})
-        expectRefusal(Write(TwoPoints(), {{"modDate", TimeStampRecord{time}}}), 39, "Failed to write ModDate");
+    // A date beyond the years of its text is refused by the setter already, and the write goes on without it.
+    for (const std::int64_t time : {std::int64_t{300000000000}, std::int64_t{-70000000000}, INT64_MAX}) {
+        const auto filer = Open("SDF", Scratch(), DataFiler::Create);
+        DataAttributes& header = *NewMeasurement(*filer).GetAttributes();
+        PropertyBag bag;
+        bag.SetValue("modDate", TimeStampRecord{time});
+        header.SetAttribute("", bag);
+        EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit the header field modDate")) << time;
+    }
     for (const double resolution : {INFINITY, NAN})
         expectRefusal(Write(TwoPoints(), {{"zResolution", resolution}}), 39, "Failed to write Zresolution");
 
