@@ -38,6 +38,8 @@ check-install:
 	cmake --build build/installed-examples
 	build/installed-examples/demo build/installed-examples/files
 	build/installed-examples/peak_to_valley build/installed-examples/files/measurement.dat
+	build/installed-examples/write_tilt build/installed-examples/files/tilt.dat
+	build/installed-examples/peak_to_valley build/installed-examples/files/tilt.dat
 
 sanitize:
 	$(call build,sanitize,$(TEST_PACKAGES))

@@ -24,7 +24,7 @@ constexpr Window2D area(0, 0, 96, 64);
 struct Format {
     const char* extension;
     /// The distance, in metres, between two neighbouring heights that the format can store for this surface.
-    double step;
+    double resolution;
     bool holdsAcquisition;
 };
 
@@ -109,14 +109,14 @@ double LargestError(const DataWindow2D<T>& written, const DataWindow2D<T>& read)
     return largest;
 }
 
-bool Report(const std::string& format, const fs::path& path, double error, double step, const char* unit) {
-    const bool good = error <= step;
-    std::printf("%-14s %-18s %7ju bytes   largest error %-9.3g step %-9.3g %-7s %s\n", format.c_str(),
-                path.filename().c_str(), fs::file_size(path), error, step, unit, good ? "ok" : "OFF");
+bool Report(const std::string& format, const fs::path& path, double error, double resolution, const char* unit) {
+    const bool good = error <= resolution;
+    std::printf("%-14s %-18s %7ju bytes   largest error %-9.3g resolution %-9.3g %-7s %s\n", format.c_str(),
+                path.filename().c_str(), fs::file_size(path), error, resolution, unit, good ? "ok" : "OFF");
     return good;
 }
 
-bool TryMeasurement(const std::string& format, const fs::path& path, double step) {
+bool TryMeasurement(const std::string& format, const fs::path& path, double resolution) {
     const DoubleMatrix2D surface = MakeSurface();
     const IntMatrix2D* const noIntensity = nullptr;
     WriteFile<MeasurementElement>(format, path, DataElementCategory::Measurement, [&](MeasurementElement& element) {
@@ -125,7 +125,7 @@ bool TryMeasurement(const std::string& format, const fs::path& path, double step
     DoubleMatrix2D read;  // A new matrix asks for metres, whatever the file holds.
     ReadFile<MeasurementElement>(path, DataElementCategory::Measurement,
                                  [&](MeasurementElement& element) { element.ReadSurface(read, nullptr); });
-    return Report(format, path, LargestError(surface, read), step, "m");
+    return Report(format, path, LargestError(surface, read), resolution, "m");
 }
 
 bool TryAcquisition(const std::string& format, const fs::path& path) {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) try {
     for (const std::string& name : DataFilerFactory::GetFilerNames()) {
         const Format& format = formats.at(name);
         const std::string extension = format.extension;
-        good &= TryMeasurement(name, directory / ("measurement" + extension), format.step);
+        good &= TryMeasurement(name, directory / ("measurement" + extension), format.resolution);
         if (format.holdsAcquisition) good &= TryAcquisition(name, directory / ("acquisition" + extension));
     }
     return good ? 0 : 1;
