@@ -1,6 +1,6 @@
 // A power loss within a container session, or within the opening that completes the journal of a session that was
 // killed: every state that the disk can be left in opens as the file before the session or after it, or is refused
-// while the journal that completes it stays beside it.
+// to a reader while the journal that completes it for a writer stays beside it.
 //
 // The file layer records the operations on the disk, and a model of the disk replays them. A write or cut of a file
 // is on the disk for certain once the file is synced after it, and the creation or removal of a name once its folder
@@ -350,6 +350,12 @@ std::string LeftJournal(const Path& path) {
 
 const Case cases[] = {
     {"AppendAndEdit", [](const Path& path) { return Sample(path, "container-sequence.h5"); }, AppendAndEdit},
+    {"EditAlone",
+     [](const Path& path) {
+         WriteBytes(path, SmallContainer(path.parent_path() / "small.h5"));
+         return Contents(path);
+     },
+     EditComment},
     {"Append", [](const Path& path) { return Sample(path, "container-sequence.h5"); },
      [](const Path& path) { return AppendMember(path, false); }},
     {"RewriteLarge",
@@ -390,18 +396,13 @@ protected:
         EXPECT_EQ(reader.code, StatusCode::NotOpen) << reader.status;
         EXPECT_FALSE(closed) << "though the work answered success, the reader was refused: " << reader.status;
         EXPECT_TRUE(std::filesystem::exists(journal)) << "no journal beside the refused file: " << reader.status;
-        // A writer completes the file with the journal, or is refused as well and leaves both as they are.
-        const std::string file = ReadBytes(path);
-        const std::string left = std::filesystem::exists(journal) ? ReadBytes(journal) : std::string();
+        // The journal beside it completes it for a writer.
         const Answer writer = OpenAndClose(path, DataFiler::ReadWrite);
+        EXPECT_EQ(writer.code, StatusCode::Success) << "a writer too was refused: " << writer.status;
         if (writer.code == StatusCode::Success) {
             EXPECT_EQ(Contents(path), after_)
                 << "once a writer opened the file that the reader was refused: " << reader.status;
             EXPECT_FALSE(std::filesystem::exists(journal));
-        } else {
-            EXPECT_EQ(writer.code, StatusCode::NotOpen) << writer.status;
-            EXPECT_TRUE(ReadBytes(path) == file);
-            EXPECT_TRUE(std::filesystem::exists(journal) && ReadBytes(journal) == left);
         }
         return refused;
     }

@@ -78,6 +78,32 @@ inline int AppendMember(const Path& path, bool edit) {
 
 inline int AppendAndEdit(const Path& path) { return AppendMember(path, true); }
 
+/// Makes a file at `path` of one small measurement, and answers its bytes.
+inline std::string SmallContainer(const Path& path) {
+    {
+        const Filer filer = OpenContainer(path, DataFiler::Create);
+        auto& measurement =
+            dynamic_cast<MeasurementElement&>(*filer->CreateElement("Measurement", DataElementCategory::Measurement));
+        const DoubleMatrix2D surface = SampleSurface(1e-9, 0, Window2D(0, 0, 64, 64));
+        measurement.WriteMeasurement(&surface, noIntensity, nullptr);
+        filer->Close();
+        if (!Succeeded(*filer)) throw std::runtime_error(filer->GetStatus().GetPrintString());
+    }
+    return ReadBytes(path);
+}
+
+/// Changes the comment of the file's measurement, which leaves the file about as long as it was; answers the code of
+/// `Close`.
+inline int EditComment(const Path& path) {
+    const Filer filer = OpenContainer(path, DataFiler::ReadWrite);
+    if (!Succeeded(*filer)) return Code(*filer);
+    filer->GetElement(DataElementCategory::Measurement)
+        ->GetAttributes()
+        ->SetAttribute("comment", std::string("edited alone"));
+    filer->Close();
+    return Code(*filer);
+}
+
 /// Heights of a surface larger than what a session keeps in memory.
 inline const DoubleMatrix2D& LargeSurface(double offset) {
     static std::map<double, DoubleMatrix2D> made;
