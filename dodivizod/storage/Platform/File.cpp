@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -115,9 +116,9 @@ File::File(const std::string& path, Mode mode) : path_(path), writable_(mode != 
         device_ = facts.st_dev;
         inode_ = facts.st_ino;
         if (mode == Mode::CreateNew) Record(Operation::Kind::Create);
+        Step(Moment::Opened);
         // What another writer adds once the cut's lock is released is not this creator's to build on.
         if (mode == Mode::Create) {
-            Step(Moment::Opened);
             // Each opener holds the openers' lock, shared, while it has the file open: what a writer has written is
             // not a creator's to cut, and a reader's later reads would find another measurement.
             if (!TryLock(Lock::Exclusive)) throw Failure(StatusCode::NotOpen, othersHaveIt);
@@ -193,6 +194,19 @@ std::uint64_t File::Size() const {
     struct stat facts {};
     if (fstat(descriptor_, &facts) != 0) throw Failure(StatusCode::ReadFailed, "Seek to the end of file failed");
     return static_cast<std::uint64_t>(facts.st_size);
+}
+
+std::string File::OwnPath() const {
+    // The system keeps the name by which the open file was last reached, links resolved.
+    std::string own(PATH_MAX, '\0');
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(descriptor_)).c_str(), own.data(), own.size());
+    struct stat named {};
+    if (length > 0 && static_cast<std::size_t>(length) < own.size()) {
+        own.resize(static_cast<std::size_t>(length));
+        if (stat(own.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_) return own;
+    }
+    throw Failure(StatusCode::NotOpen,
+                  "The file's own name could not be told: it was moved or removed as it was opened");
 }
 
 bool File::IsAtPath() const {
@@ -364,15 +378,23 @@ std::optional<File::Facts> File::FactsOf(const std::string& path) {
 }
 
 void File::AwaitLaterChangeTime(const Facts& facts) {
-    // A stamp of the coarse clock's current step could be given again; one behind it cannot. One ahead of it came
-    // from the fine clock, which a system uses for a file whose change time has been looked up since its last
-    // change, as `facts` were: then the next change gets a later stamp as well.
-    const auto isNow = [&] {
+    using Nanoseconds = std::int64_t;
+    constexpr Nanoseconds second = 1'000'000'000;
+    const Nanoseconds stamp = facts.changeSeconds * second + facts.changeNanoseconds;
+    const auto coarseNow = [] {
         timespec now{};
         clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        return now.tv_sec == facts.changeSeconds && now.tv_nsec == facts.changeNanoseconds;
+        return now.tv_sec * second + now.tv_nsec;
     };
-    while (isNow()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A stamp ahead of the coarse clock came from the fine one, which a system uses for a file whose change time
+    // has been looked up since its last change, as `facts` were: then the next change gets a later stamp as well.
+    if (stamp > coarseNow()) return;
+    // A file system may keep change times in steps as long as whole seconds, which its stamps show by their
+    // trailing zeros: a change within the stamp's step would get it again.
+    Nanoseconds granularity = 1;
+    while (granularity < second && facts.changeNanoseconds % (granularity * 10) == 0) granularity *= 10;
+    const Nanoseconds nextStep = stamp - stamp % granularity + granularity;
+    while (coarseNow() < nextStep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void File::SetTestHook(TestHook hook) { Hook() = std::move(hook); }

@@ -44,7 +44,7 @@ public:
     /// The moments in opening and locking at which a test may step in.
     enum class Moment {
         Opening,  ///< before the file is opened
-        Opened,   ///< after a `Create` opened it, before it is cut under the exclusive lock
+        Opened,   ///< after the file is opened; for a `Create`, before it is cut under the exclusive lock
         Waiting,  ///< another opener holds the whole-file lock that is asked for, before the wait
         Locked,   ///< the outermost whole-file lock is held, before its holder looks at the file
         Writing,  ///< before each write to the file; a hook that throws makes the write fail with its exception
@@ -107,6 +107,9 @@ public:
     void SetSeenSize(std::uint64_t size) { seenSize_ = size; }
     /// False only for a file created where its owner may write but not read it.
     bool CanRead() const { return readable_; }
+    /// The name of this very file, from the root and without links, whatever name or link it was opened by. Fails
+    /// with `NotOpen` when the file has no such name now.
+    std::string OwnPath() const;
     /// Whether the path still names this file: not renamed over, nor unlinked. A relative path is taken from the
     /// working directory at the opening, so a later change of directory moves nothing. Fails with `ReadFailed` when
     /// the path cannot be looked up.
@@ -207,7 +210,8 @@ public:
     /// Removes the file that `path` names; false when there was none. Fails with `WriteFailed`.
     static bool Remove(const std::string& path);
     /// Waits until a write made now would give the file of `facts`, taken since its last change, a later change time
-    /// than they hold: the system may stamp a change with a clock that moves in steps of some milliseconds.
+    /// than they hold: the system may stamp a change with a clock that moves in steps of some milliseconds, and a
+    /// file system may keep the stamps in steps of up to a second.
     static void AwaitLaterChangeTime(const Facts& facts);
     /// The facts of what `path` itself names, a link not followed; none when it names nothing. Fails with
     /// `ReadFailed` when it cannot be looked up.

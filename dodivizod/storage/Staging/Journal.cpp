@@ -8,9 +8,11 @@
 //    and synced. A crash: the file holds its former content, and behind it bytes that nothing in it refers to.
 // 2. The journal's pages, index and closing record are written, then the journal and its folder are synced. The
 //    record holds what the file is now, its change time included, and the commit waits until the clock has passed
-//    that time, so that any later write of the file, by anyone, moves it. A crash: the journal has no intact
-//    closing record, or the file is untouched; the next opener discards the journal or completes the file.
-// 3. The path must still name the file, at the size that the session left: else the changes are given up.
+//    that time by the file system's step, so that any later write of the file, by anyone, moves it. A crash: the
+//    journal has no intact closing record, or the file is untouched; the next opener discards the journal or
+//    completes the file.
+// 3. The journal's path must still name the journal, and the file's the file, at the size that the session left:
+//    else the changes are given up.
 // 4. The busy mark, with the session's number, goes into the file's first 16 bytes, and the file is synced. From
 //    here on no reader takes the file for what it was. A crash: the mark is on the disk, or the file is untouched.
 // 5. Every page goes in, the first one without its first 16 bytes and none behind the size at the commit, which the
@@ -208,6 +210,12 @@ void Journal::Commit(const File& file, std::uint64_t finalSize) {
     file_.Sync();
     // A journal whose name a power loss took away again would leave the file half changed.
     file_.SyncDirectory();
+    // So would one that another program took away or replaced.
+    if (!file_.IsAtPath()) {
+        throw Failure(StatusCode::WriteFailed, "The journal " + Quoted(path_) +
+                                                   " was removed or replaced as the session went on; nothing went "
+                                                   "into the file");
+    }
     File::AwaitLaterChangeTime(facts);
     finalSize_ = finalSize;
 }
@@ -236,15 +244,18 @@ void Journal::Apply(File& file) {
             const std::uint64_t at = offsets_[first + run];
             const std::size_t skip = at == 0 ? busyBytes : 0;
             const std::uint64_t to = std::min<std::uint64_t>(at + (end - run) * pageSize, sizeAtCommit_);
-            if (to > at + skip)
-                file.Write(at + skip, std::span(pages).subspan(run * pageSize + skip, to - at - skip));
+            if (to > at + skip) file.Write(at + skip, std::span(pages).subspan(run * pageSize + skip, to - at - skip));
         }
     }
     if (!file.Truncate(*finalSize_)) throw Failure(StatusCode::WriteFailed, "Failed to set the size of the file");
     file.Sync();
     file.Write(0, std::span(firstPage).first(busyBytes));
     file.Sync();
-    file_.Unlink();
+    try {
+        file_.Unlink();
+    } catch (const Failure&) {
+        // The file holds all of it now, and has changed since the commit: the next opener discards the journal.
+    }
 }
 
 void Journal::Discard() noexcept {

@@ -36,7 +36,7 @@ std::string SettleForReader(const std::string& path) {
     }
     // Another opener holds it, and settles the journal itself, or is within its own session.
     if (!writable->TryLock(File::Lock::Exclusive)) return {};
-    Journal::Settle(*writable, path);
+    Journal::Settle(*writable, writable->OwnPath());
     writable->Close();
     return {};
 }
@@ -57,8 +57,8 @@ StagedFile::StagedFile(const std::string& path, Mode mode) : path_(RealPath(path
     if (!file_->TryLock(mode == Mode::Read ? File::Lock::Shared : File::Lock::Exclusive)) {
         throw Failure(StatusCode::NotOpen, "The file is in use");
     }
-    // A file that did not exist before has its own path only now.
-    path_ = RealPath(path);
+    // The journal lies beside the file that is open now, whatever a link at its path names by now.
+    path_ = file_->OwnPath();
     if (mode == Mode::Read) {
         // No writer is within a session now, so a journal is one that was left.
         Journal::RequireSettled(*file_, path_, unwritable);

@@ -177,6 +177,58 @@ TEST_F(LeftJournal, GoesOnlyIntoTheVeryFileThatItsSessionLeftUntouched) {
     }
 }
 
+TEST_F(LeftJournal, BelongsToTheFileThatIsOpenWhateverALinkNamesByThen) {
+    // The link names another file as it is opened, and this one, whose session left its journal, right after.
+    const Path link = Scratch("link");
+    for (const Mode mode : {Mode::Update, Mode::Create}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        WriteBytes(path_, former_);
+        Leave(1);
+        WriteBytes(Scratch("other"), former_);
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(Scratch("other"), link);
+        {
+            const FileHook hook([&](Moment moment, const std::string& at) {
+                if (moment != Moment::Opened || at != link.string()) return;
+                std::filesystem::create_symlink(path_, Scratch("new link"));
+                std::filesystem::rename(Scratch("new link"), link);
+            });
+            EXPECT_EQ(OpenAndClose(link, mode), "");
+        }
+        ASSERT_TRUE(std::filesystem::exists(Journal()));
+        EXPECT_EQ(OpenAndClose(path_, Mode::Update), "");
+        EXPECT_TRUE(ReadBytes(path_) == after_);
+    }
+}
+
+TEST_F(LeftJournal, ThatAnotherProgramTookAwayBeforeTheCommitFailsTheClose) {
+    // More than the session keeps in memory, so that its pages go to the journal before `Close`.
+    const std::string large(17 << 20, 'x');
+    WriteBytes(path_, large);
+    std::string outcome;
+    try {
+        StagedFile file(path_.string(), Mode::Update);
+        for (std::uint64_t at = 0; at < large.size(); at += 4096) Put(file, at, "y");
+        ASSERT_TRUE(std::filesystem::exists(Journal()));
+        std::filesystem::remove(Journal());
+        file.Close(true);
+    } catch (const Failure& failure) {
+        outcome = failure.what();
+    }
+    EXPECT_THAT(outcome, testing::HasSubstr(Journal() + "\" was removed"));
+    EXPECT_TRUE(ReadBytes(path_) == large);
+}
+
+TEST(ChangeTime, AFileSystemOfWholeSecondsIsWaitedForToTheNextSecond) {
+    using std::chrono::system_clock;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
+    File::Facts facts;
+    facts.changeSeconds = now;
+    File::AwaitLaterChangeTime(facts);
+    EXPECT_GE(system_clock::now(), system_clock::time_point(std::chrono::seconds(now + 1)));
+}
+
 /// A user that is not the file's owner, and in none of its groups.
 constexpr uid_t otherUser = 54321;
 
