@@ -46,6 +46,16 @@ constexpr FloatField floatFields[] = {
 };
 // clang-format on
 
+/// Double fields of the text headers, which have no way to write a NaN or an infinity.
+// clang-format off
+constexpr FloatField doubleFields[] = {
+    {"SDF",   nullptr, "zResolution", true},
+    {"SDF",   nullptr, "zScale",      false},
+    {"CodeV", nullptr, "wavelength",  false},
+    {"CodeV", nullptr, "scale",       false},
+};
+// clang-format on
+
 class FloatFields : public FormatTest {
 protected:
     /// The sample's element, or a new measurement.
@@ -92,6 +102,34 @@ TEST_F(FloatFields, AFloatFieldRefusesAValueThatItCannotHold) {
             const auto reread = Open(format, path);
             EXPECT_EQ(MeasurementOf(*reread).GetAttributes()->GetAttribute(name, -1.0), before);
         }
+    }
+}
+
+TEST_F(FloatFields, ADoubleFieldOfATextHeaderRefusesWhatNoTextGivesAndTheMeasurementIsStored) {
+    for (const auto& [format, sample, name, takenFromBag] : doubleFields) {
+        SCOPED_TRACE(format + " "s + name);
+        const Path path = Scratch();
+        const auto filer = Open(format, path, DataFiler::Create);
+        MeasurementElement& element = NewMeasurement(*filer);
+        DataAttributes& header = *element.GetAttributes();
+        const double before = header.GetAttribute(name, -1.0);
+        const std::string refusal = "does not fit the header field "s + name;
+        for (const double value : notFinite) {
+            SCOPED_TRACE(value);
+            header.SetAttribute(name, value);
+            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, refusal));
+            PropertyBag bag;
+            bag.SetValue(name, value);
+            header.SetAttribute("", bag);
+            EXPECT_TRUE(takenFromBag ? Failed(header, StatusCode::WriteFailed, refusal) : Succeeded(header));
+            EXPECT_EQ(header.GetAttribute(name, -1.0), before);
+        }
+        const Format& stored = *std::ranges::find(formats, std::string_view(format), &Format::name);
+        const DoubleMatrix2D surface = PlainSurface();
+        element.WriteMeasurement(&surface, noIntensity, nullptr);
+        EXPECT_TRUE(Succeeded(element));
+        Close(*filer);
+        EXPECT_TRUE(WithinStep(stored, ReadSurface(format, path), surface));
     }
 }
 
@@ -239,6 +277,8 @@ TEST_F(FloatFields, AFloatGetterOfADoubleThatNoFloatHoldsAnswersTheDefault) {
         DataAttributes& attributes = *holders[at];
         const std::string name = names[at];
         for (const double value : noFloat) {
+            // A header of text has no way to write these, so its setter refuses them.
+            if (at == 1 && !std::isfinite(value)) continue;
             SCOPED_TRACE(name + " " + std::to_string(value));
             attributes.SetAttribute(name, value);
             ASSERT_TRUE(Succeeded(attributes));

@@ -79,8 +79,11 @@ TEST_F(UnitFields, ANumberWithAUnitEntersAFieldInTheFieldsOwnUnitOrNotAtAll) {
             ASSERT_TRUE(Succeeded(header));
         };
         reset();
+        const std::size_t printed = Printed().size();
         header.SetAttribute(name, InUnit(value, unit));
         EXPECT_EQ(Code(header), code) << header.GetStatus().GetPrintString();
+        // Every refusal is printed too.
+        EXPECT_EQ(Printed().size(), printed + (code != 0 ? 1 : 0));
         EXPECT_DOUBLE_EQ(header.GetAttribute(field, 0.0), expected) << "by name";
 
         // A bag's entry reaches the field alike, unless the field is one that no bag sets.

@@ -51,7 +51,7 @@ bool LacksValueAs(const AttributeValue& value, AttributeType type) {
 bool LacksFieldValueAs(const AttributeValue& value, AttributeType type) {
     if (LacksValueAs(value, type)) return true;
     const std::optional<double> number = IsNumeric(TypeOf(value)) ? ValueAs<double>(value) : std::nullopt;
-    return type == AttributeType::Float && number && !std::isfinite(*number);
+    return (type == AttributeType::Float || type == AttributeType::Double) && number && !std::isfinite(*number);
 }
 
 std::string FormatShortest(double value) {

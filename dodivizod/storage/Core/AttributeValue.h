@@ -112,8 +112,9 @@ std::optional<T> ValueAs(const AttributeValue& value) {
 bool LacksValueAs(const AttributeValue& value, AttributeType type);
 
 /// Whether a setter or a write may not store the number `value` in a field of the numeric `type`: it `LacksValueAs`
-/// that type, or is a NaN or an infinity for a float field. Such a field holds a measured or calibrated quantity, and
-/// neither is one; a reader that gets one would take it for a length or a scale. What a file holds is read as it is.
+/// that type, or is a NaN or an infinity for a floating-point field. Such a field holds a measured or calibrated
+/// quantity, and neither is one; a reader that gets one would take it for a length or a scale, and a header of text
+/// has no way to write it. What a file holds is read as it is.
 bool LacksFieldValueAs(const AttributeValue& value, AttributeType type);
 
 /// The shortest text of `value` that reads back as it, in no locale: "nan", "-inf", "1e+300", "0.1".

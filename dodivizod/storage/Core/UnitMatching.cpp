@@ -90,7 +90,8 @@ double GetWriteScale(const UnitManager& source, const UnitConverter& stored) {
 double ValueIn(const UnitNumber& number, const Unit& unit) {
     const UnitNumber copy(number.GetValue(), number.GetUnitManager());
     const double value = copy.GetValue(unit);
-    Check(copy.GetStatus());
+    // The module's own refusal, so it is printed as every one is; the copy's status is the host's and printed nowhere.
+    if (copy.GetStatus().IsFailure()) throw Failure(StatusCode::UnsuitableConverter, copy.GetStatus().GetMessage());
     return value;
 }
 

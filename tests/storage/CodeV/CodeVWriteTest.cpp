@@ -175,8 +175,13 @@ TEST_F(CodeVWrite, TheNoDataCountTakesNoNumberWithoutAnIntegerValue) {
         EXPECT_TRUE(Failed(element, StatusCode::WriteFailed)) << value;
         EXPECT_EQ(header.GetAttribute("noData", std::int64_t{0}), -99999) << value;
 
-        // A double field holds the value, but an integer getter has none to give.
+        // A double field holds a finite value, but an integer getter has none to give; the header's text has no way
+        // to write the others.
         header.SetAttribute("scale", value);
+        if (!std::isfinite(value)) {
+            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit the header field scale")) << value;
+            continue;
+        }
         EXPECT_EQ(header.GetAttribute("scale", std::int64_t{5}), 5) << value;
         EXPECT_TRUE(Failed(header, StatusCode::WrongDataType, "scale holds ")) << value;
         EXPECT_EQ(header.GetAttribute("scale", std::uint8_t{6}), 6) << value;

@@ -157,9 +157,10 @@ TEST_F(Helpers, AFloatFieldTakesOnlyAFiniteNumberOfEveryType) {
         {FLT_MAX, AttributeType::Float, false},
         {0x1p-149F, AttributeType::Float, false},
         {std::int64_t{1} << 62, AttributeType::Float, false},
-        // A double field holds what a double holds; an integer field refuses what it always did.
-        {NAN, AttributeType::Double, false},
-        {double{INFINITY}, AttributeType::Double, false},
+        // A double field holds every finite double; an integer field refuses what it always did.
+        {NAN, AttributeType::Double, true},
+        {double{INFINITY}, AttributeType::Double, true},
+        {1e300, AttributeType::Double, false},
         {NAN, AttributeType::Int16, true},
         {std::string("nan"), AttributeType::Float, false},
     };

@@ -176,8 +176,18 @@ TEST_F(SdfWrite, WhatCouldNotBeReadBackIsRefusedAndLeavesNothing) {
         header.SetAttribute("", bag);
         EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, "does not fit the header field modDate")) << time;
     }
-    for (const double resolution : {INFINITY, NAN})
-        expectRefusal(Write(TwoPoints(), {{"zResolution", resolution}}), 39, "Failed to write Zresolution");
+    // So is a resolution that no text gives.
+    for (const double resolution : {INFINITY, NAN}) {
+        const auto filer = Open("SDF", Scratch(), DataFiler::Create);
+        MeasurementElement& element = NewMeasurement(*filer);
+        element.GetAttributes()->SetAttribute("zResolution", resolution);
+        EXPECT_TRUE(
+            Failed(*element.GetAttributes(), StatusCode::WriteFailed, "does not fit the header field zResolution"));
+        const DoubleMatrix2D surface = TwoPoints();
+        element.WriteMeasurement(&surface, noIntensity, nullptr);
+        EXPECT_TRUE(Succeeded(element));
+        Close(*filer);
+    }
 
     expectRefusal(Write(SampleSurface()), 39, "SDF data files do not support No Data values");
     expectRefusal(Write(TwoPoints(0, NAN)), 39, "SDF data files do not support No Data values");
