@@ -6,13 +6,13 @@
 //
 // 1. The session's additions behind the file's former end are in the file, which is given at least its final size,
 //    and synced. A crash: the file holds its former content, and behind it bytes that nothing in it refers to.
-// 2. The journal's pages, index and closing record are written, then the journal and its folder are synced. The
-//    record holds what the file is now, its change time included, and the commit waits until the clock has passed
-//    that time by the file system's step, so that any later write of the file, by anyone, moves it. A crash: the
-//    journal has no intact closing record, or the file is untouched; the next opener discards the journal or
-//    completes the file.
-// 3. The journal's path must still name the journal, and the file's the file, at the size that the session left:
-//    else the changes are given up.
+// 2. The session waits until the clock has passed the file's change time by the file system's step, so that any
+//    later write of the file, by anyone, moves it. Then the journal's pages, index and closing record are written,
+//    and the journal and its folder are synced. The record holds what the file is now, its change time included. A
+//    crash: the journal has no intact closing record, or the file is untouched; the next opener discards the journal
+//    or completes the file.
+// 3. The journal's path must still name the journal itself, and nothing else may; the file's path must name the
+//    file, at the size that the session left: else the changes are given up.
 // 4. The busy mark, with the session's number, goes into the file's first 16 bytes, and the file is synced. From
 //    here on no reader takes the file for what it was. A crash: the mark is on the disk, or the file is untouched.
 // 5. Every page goes in, the first one without its first 16 bytes and none behind the size at the commit, which the
@@ -185,6 +185,8 @@ void Journal::Commit(const File& file, std::uint64_t finalSize) {
         index.push_back(checksums_[slot]);
     }
     const File::Facts facts = file.GetFacts();
+    // Before the commit, so that once a journal on the disk describes the file, any write of it moves its mark.
+    File::AwaitLaterChangeTime(facts);
     session_ = std::random_device()();
     session_ = session_ << 32 | std::random_device()();
     JournalClosing closing{beginMark,
@@ -210,13 +212,15 @@ void Journal::Commit(const File& file, std::uint64_t finalSize) {
     file_.Sync();
     // A journal whose name a power loss took away again would leave the file half changed.
     file_.SyncDirectory();
-    // So would one that another program took away or replaced.
-    if (!file_.IsAtPath()) {
+    // So would one that another program took away, replaced or gave another name: the next opener takes only this
+    // journal, under this name alone.
+    const std::optional<File::Facts> named = File::FactsOf(path_);
+    const File::Facts own = file_.GetFacts();
+    if (!named || !named->IsRegular() || named->device != own.device || named->inode != own.inode || own.links != 1) {
         throw Failure(StatusCode::WriteFailed, "The journal " + Quoted(path_) +
-                                                   " was removed or replaced as the session went on; nothing went "
-                                                   "into the file");
+                                                   " was removed, replaced or linked to as the session went on; "
+                                                   "nothing went into the file");
     }
-    File::AwaitLaterChangeTime(facts);
     finalSize_ = finalSize;
 }
 

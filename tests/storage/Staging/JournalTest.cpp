@@ -201,22 +201,45 @@ TEST_F(LeftJournal, BelongsToTheFileThatIsOpenWhateverALinkNamesByThen) {
     }
 }
 
-TEST_F(LeftJournal, ThatAnotherProgramTookAwayBeforeTheCommitFailsTheClose) {
+TEST_F(LeftJournal, ThatAnotherProgramTookAwayReplacedOrLinkedToBeforeTheCommitFailsTheClose) {
     // More than the session keeps in memory, so that its pages go to the journal before `Close`.
     const std::string large(17 << 20, 'x');
-    WriteBytes(path_, large);
-    std::string outcome;
-    try {
-        StagedFile file(path_.string(), Mode::Update);
-        for (std::uint64_t at = 0; at < large.size(); at += 4096) Put(file, at, "y");
-        ASSERT_TRUE(std::filesystem::exists(Journal()));
+    const Path aside = Scratch("aside");
+    const struct {
+        const char* label;
+        std::function<void()> act;
+    } cases[] = {
+        {"removed", [&] { std::filesystem::remove(Journal()); }},
+        {"replaced by a copy",
+         [&] {
+             std::filesystem::copy_file(Journal(), aside);
+             std::filesystem::rename(aside, Journal());
+         }},
+        {"moved behind a link",
+         [&] {
+             std::filesystem::rename(Journal(), aside);
+             std::filesystem::create_symlink(aside, Journal());
+         }},
+        {"given a second name", [&] { std::filesystem::create_hard_link(Journal(), aside); }},
+    };
+    for (const auto& [label, act] : cases) {
+        SCOPED_TRACE(label);
+        WriteBytes(path_, large);
+        std::string outcome;
+        try {
+            StagedFile file(path_.string(), Mode::Update);
+            for (std::uint64_t at = 0; at < large.size(); at += 4096) Put(file, at, "y");
+            ASSERT_TRUE(std::filesystem::exists(Journal()));
+            act();
+            file.Close(true);
+        } catch (const Failure& failure) {
+            outcome = failure.what();
+        }
+        EXPECT_THAT(outcome, testing::HasSubstr(Journal() + "\" was removed, replaced or linked to"));
+        EXPECT_TRUE(ReadBytes(path_) == large);
         std::filesystem::remove(Journal());
-        file.Close(true);
-    } catch (const Failure& failure) {
-        outcome = failure.what();
+        std::filesystem::remove(aside);
     }
-    EXPECT_THAT(outcome, testing::HasSubstr(Journal() + "\" was removed"));
-    EXPECT_TRUE(ReadBytes(path_) == large);
 }
 
 TEST(ChangeTime, AFileSystemOfWholeSecondsIsWaitedForToTheNextSecond) {
