@@ -58,6 +58,19 @@ constexpr FloatField doubleFields[] = {
 
 class FloatFields : public FormatTest {
 protected:
+    /// Sets `value` by name and from a bag, and expects each refused with `refusal` where it reaches the field.
+    template <class Value>
+    static void ExpectRefused(DataAttributes& header, const std::string& name, Value value, bool takenFromBag,
+                              const std::string& refusal) {
+        SCOPED_TRACE(value);
+        header.SetAttribute(name, value);
+        EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, refusal));
+        PropertyBag bag;
+        bag.SetValue(name, value);
+        header.SetAttribute("", bag);
+        EXPECT_TRUE(takenFromBag ? Failed(header, StatusCode::WriteFailed, refusal) : Succeeded(header));
+    }
+
     /// The sample's element, or a new measurement.
     static DataElement& ElementOf(DataFiler& filer, const char* sample) {
         if (sample == nullptr) return NewMeasurement(filer);
@@ -81,13 +94,9 @@ TEST_F(FloatFields, AFloatFieldRefusesAValueThatItCannotHold) {
         const std::string refusal =
             "does not fit the header field "s + (std::string_view(name).starts_with("attr.") ? name : "");
         const auto refused = [&](auto value) {
-            SCOPED_TRACE(value);
-            header.SetAttribute(name, value);
-            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, refusal));
+            ExpectRefused(header, name, value, takenFromBag, refusal);
             PropertyBag bag;
             bag.SetValue(name, value);
-            header.SetAttribute("", bag);
-            EXPECT_TRUE(takenFromBag ? Failed(header, StatusCode::WriteFailed, refusal) : Succeeded(header));
             element.SetDataContext(nullptr, nullptr, &bag);
             EXPECT_TRUE(takenFromBag ? Failed(element, StatusCode::WriteFailed, refusal) : Succeeded(element));
             EXPECT_EQ(header.GetAttribute(name, -1.0), before);
@@ -115,13 +124,7 @@ TEST_F(FloatFields, ADoubleFieldOfATextHeaderRefusesWhatNoTextGivesAndTheMeasure
         const double before = header.GetAttribute(name, -1.0);
         const std::string refusal = "does not fit the header field "s + name;
         for (const double value : notFinite) {
-            SCOPED_TRACE(value);
-            header.SetAttribute(name, value);
-            EXPECT_TRUE(Failed(header, StatusCode::WriteFailed, refusal));
-            PropertyBag bag;
-            bag.SetValue(name, value);
-            header.SetAttribute("", bag);
-            EXPECT_TRUE(takenFromBag ? Failed(header, StatusCode::WriteFailed, refusal) : Succeeded(header));
+            ExpectRefused(header, name, value, takenFromBag, refusal);
             EXPECT_EQ(header.GetAttribute(name, -1.0), before);
         }
         const Format& stored = *std::ranges::find(formats, std::string_view(format), &Format::name);

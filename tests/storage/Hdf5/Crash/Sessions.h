@@ -78,18 +78,22 @@ inline int AppendMember(const Path& path, bool edit) {
 
 inline int AppendAndEdit(const Path& path) { return AppendMember(path, true); }
 
-/// Makes a file at `path` of one small measurement, and answers its bytes.
-inline std::string SmallContainer(const Path& path) {
+/// Makes a file at `path` of one measurement with `surface`, and answers its bytes.
+inline std::string ContainerOf(const Path& path, const DoubleMatrix2D& surface) {
     {
         const Filer filer = OpenContainer(path, DataFiler::Create);
         auto& measurement =
             dynamic_cast<MeasurementElement&>(*filer->CreateElement("Measurement", DataElementCategory::Measurement));
-        const DoubleMatrix2D surface = SampleSurface(1e-9, 0, Window2D(0, 0, 64, 64));
         measurement.WriteMeasurement(&surface, noIntensity, nullptr);
         filer->Close();
         if (!Succeeded(*filer)) throw std::runtime_error(filer->GetStatus().GetPrintString());
     }
     return ReadBytes(path);
+}
+
+/// A file of one small measurement.
+inline std::string SmallContainer(const Path& path) {
+    return ContainerOf(path, SampleSurface(1e-9, 0, Window2D(0, 0, 64, 64)));
 }
 
 /// Changes the comment of the file's measurement, which leaves the file about as long as it was; answers the code of
@@ -116,18 +120,8 @@ inline const DoubleMatrix2D& LargeSurface(double offset) {
     return surface->second;
 }
 
-/// Makes a file at `path` of one measurement with the large surface at offset 0, and answers its bytes.
-inline std::string LargeContainer(const Path& path) {
-    {
-        const Filer filer = OpenContainer(path, DataFiler::Create);
-        auto& measurement =
-            dynamic_cast<MeasurementElement&>(*filer->CreateElement("Measurement", DataElementCategory::Measurement));
-        measurement.WriteMeasurement(&LargeSurface(0), noIntensity, nullptr);
-        filer->Close();
-        if (!Succeeded(*filer)) throw std::runtime_error(filer->GetStatus().GetPrintString());
-    }
-    return ReadBytes(path);
-}
+/// A file of one measurement with the large surface at offset 0.
+inline std::string LargeContainer(const Path& path) { return ContainerOf(path, LargeSurface(0)); }
 
 /// Rewrites the large surface of a file that `LargeContainer` made, at offset 5 nm; answers the code of `Close`.
 inline int RewriteLarge(const Path& path) {
