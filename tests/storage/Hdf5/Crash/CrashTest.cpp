@@ -263,7 +263,7 @@ TEST_F(LeftJournal, ADamagedOneIsRefusedWhereOnlyItCouldCompleteTheFileAndDiscar
     EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
-TEST_F(LeftJournal, IsNotACopyOfTheFiles) {
+TEST_F(LeftJournal, IsNotTheJournalOfACopyOfTheFile) {
     // The copy holds what the file held at the commit, but any program may have made it, at any time since.
     WriteBytes(Scratch("copy"), ReadBytes(path_));
     std::filesystem::rename(Scratch("copy"), path_);
