@@ -30,8 +30,9 @@
 // | Journal                                           | File is busy            | File is not busy           |
 // |---------------------------------------------------|-------------------------|----------------------------|
 // | none                                              | refused                 | opens                      |
-// | not a regular file, or one that a user who may    | refused, both stay      | opens as it is; the        |
-// | not write the file made or may write              |                         | journal stays              |
+// | not a regular file itself, one with two names,    | refused, both stay      | opens as it is; the        |
+// | one that a user who may not write the file made   |                         | journal stays              |
+// | or may write, or one that cannot be read here     |                         |                            |
 // | no intact closing record                          | refused, both stay      | journal discarded: the     |
 // |                                                   |                         | file holds none of it      |
 // | closing record intact, but not of this file       | refused, both stay      | journal discarded: the     |
