@@ -15,9 +15,9 @@
 //    file, at the size that the session left: else the changes are given up.
 // 4. The busy mark, with the session's number, goes into the file's first 16 bytes, and the file is synced. From
 //    here on no reader takes the file for what it was. A crash: the mark is on the disk, or the file is untouched.
-// 5. Every page goes in, the first one without its first 16 bytes and none behind the size at the commit, which the
-//    file keeps until it is cut to its final size; then it is synced. A
-//    crash: the file bears the busy mark, and the next opener puts all the pages in again.
+// 5. Every page goes in, the first one without its first 16 bytes and none behind the final size, so the file keeps
+//    its size at the commit until it is cut to its final size; then it is synced. A crash: the file bears the busy
+//    mark, and the next opener puts all the pages in again.
 // 6. The first 16 bytes go in, in one write that a disk makes whole within its first sector, and the file is synced.
 //    A crash: the busy mark is still there, or the file is complete.
 // 7. The journal is removed. A crash: a journal that reappears finds its file changed since, and is discarded.
@@ -204,7 +204,6 @@ void Journal::Commit(const File& file, std::uint64_t finalSize) {
                            0,
                            commitMark};
     closing.checksum = closing.OwnChecksum();
-    sizeAtCommit_ = facts.size;
     const std::uint64_t indexAt = offsets_.size() * pageSize;
     file_.Write(indexAt, std::as_bytes(std::span(index)));
     // The disk need not take the index first: a closing record that reached it without its index or a page fails
@@ -244,11 +243,11 @@ void Journal::Apply(File& file) {
         for (std::size_t run = 0, end = 0; run < count; run = end) {
             for (end = run + 1; end < count && offsets_[first + end] == offsets_[first + run] + (end - run) * pageSize;)
                 ++end;
-            // Nothing goes behind the file's size at the commit, which the file keeps until its cut: a page that
-            // reaches beyond it holds nothing there that the final size keeps.
+            // Nothing goes behind the final size, which is no more than the size at the commit that the file keeps
+            // until its cut: what lies there is cut, so the file never grows, whatever a record claims.
             const std::uint64_t at = offsets_[first + run];
             const std::size_t skip = at == 0 ? busyBytes : 0;
-            const std::uint64_t to = std::min<std::uint64_t>(at + (end - run) * pageSize, sizeAtCommit_);
+            const std::uint64_t to = std::min<std::uint64_t>(at + (end - run) * pageSize, *finalSize_);
             if (to > at + skip) file.Write(at + skip, std::span(pages).subspan(run * pageSize + skip, to - at - skip));
         }
     }
@@ -302,7 +301,6 @@ bool Journal::ReadIndex(const JournalClosing& closing, std::uint64_t journalSize
     }
     if (!slots_.contains(0)) return false;
     finalSize_ = closing.finalSize;
-    sizeAtCommit_ = closing.sizeAtCommit;
     session_ = closing.session;
     return true;
 }

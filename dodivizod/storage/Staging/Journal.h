@@ -89,9 +89,8 @@ private:
     /// The offset in the file and the checksum of each slot's page.
     std::vector<std::uint64_t> offsets_;
     std::vector<std::uint64_t> checksums_;
-    /// Once committed; the file's size at the commit is never less than its final size.
+    /// Once committed; never more than the file's size at the commit.
     std::optional<std::uint64_t> finalSize_;
-    std::uint64_t sizeAtCommit_ = 0;
     /// The number that tells this session's busy mark from another's.
     std::uint64_t session_ = 0;
 };

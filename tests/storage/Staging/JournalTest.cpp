@@ -376,6 +376,30 @@ void Forge(const std::string& path,
     WriteBytes(path, bytes);
 }
 
+TEST_F(LeftJournal, ThatClaimsMoreThanItsSessionWroteNeverGrowsTheFile) {
+    // Valid checksums throughout: a size at the commit of a tebibyte, and the last page moved to a gibibyte, within it.
+    // No write may reach behind the file's end even for a moment, since a crash then would leave it so.
+    Leave(1);
+    const std::uint64_t size = std::filesystem::file_size(path_);
+    Forge(Journal(), [](Storage::Staging::JournalClosing& closing, std::string& bytes) {
+        closing.sizeAtCommit = std::uint64_t{1} << 40;
+        const std::size_t entry = closing.pages * 4096 + (closing.pages - 1) * Storage::Staging::indexEntryBytes;
+        const std::uint64_t far = std::uint64_t{1} << 30;
+        const std::string_view page(&bytes[(closing.pages - 1) * 4096], 4096);
+        const std::uint64_t checksum = Storage::Staging::PageChecksum(far, std::as_bytes(std::span(page)));
+        std::memcpy(&bytes[entry], &far, sizeof(far));
+        std::memcpy(&bytes[entry + sizeof(far)], &checksum, sizeof(checksum));
+    });
+    std::uint64_t reached = 0;
+    File::SetRecorder([&](const File::Operation& done) {
+        if (done.kind == File::Operation::Kind::Write) reached = std::max(reached, done.offset + done.bytes.size());
+    });
+    static_cast<void>(OpenAndClose(path_, Mode::Update));
+    File::SetRecorder({});
+    EXPECT_LE(reached, size);
+    EXPECT_LE(std::filesystem::file_size(path_), size);
+}
+
 TEST_F(LeftJournal, ADamagedOneBesideABusyFileStaysAndTheFileIsRefused) {
     const struct {
         const char* label;
